@@ -1,0 +1,119 @@
+#include "tests/support/node_bytes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "devpath/from_text/parsers.h"
+#include "devpath/to_text/handlers.h"
+#include "notifier/pool.h"
+#include "tests/support/host_pool.h"
+
+Bytes HexBytes(const std::string &Hex) {
+  Bytes Out;
+  int High = -1;
+  for (char C : Hex) {
+    if (C == ' ' || C == '\n') {
+      continue;
+    }
+    int V;
+    if (C >= '0' && C <= '9') {
+      V = C - '0';
+    } else if (C >= 'a' && C <= 'f') {
+      V = C - 'a' + 10;
+    } else if (C >= 'A' && C <= 'F') {
+      V = C - 'A' + 10;
+    } else {
+      std::abort();
+    }
+    if (High < 0) {
+      High = V;
+    } else {
+      Out.push_back(static_cast<std::uint8_t>(High * 16 + V));
+      High = -1;
+    }
+  }
+  if (High >= 0) {
+    std::abort();
+  }
+  return Out;
+}
+
+std::string HexString(const Bytes &Data) {
+  static const char Digits[] = "0123456789ABCDEF";
+  std::string Out;
+  for (std::uint8_t B : Data) {
+    Out += Digits[B >> 4];
+    Out += Digits[B & 15];
+  }
+  return Out;
+}
+
+Bytes MakeNode(std::uint8_t Type, std::uint8_t SubType, const Bytes &Body,
+               std::optional<std::uint16_t> Length) {
+  std::uint16_t L = Length ? *Length : static_cast<std::uint16_t>(4 + Body.size());
+  Bytes Node = {Type, SubType, static_cast<std::uint8_t>(L), static_cast<std::uint8_t>(L >> 8)};
+  Node.insert(Node.end(), Body.begin(), Body.end());
+  return Node;
+}
+
+std::u16string Utf16(const std::string &Ascii) { return std::u16string(Ascii.begin(), Ascii.end()); }
+
+std::string Narrow(const std::u16string &Text) {
+  std::string Out;
+  for (char16_t C : Text) {
+    Out += C < 0x80 ? static_cast<char>(C) : '?';
+  }
+  return Out;
+}
+
+std::optional<std::string> NodeToText(const Bytes &Node, bool DisplayOnly, bool AllowShortcuts) {
+  if (Node.size() < 4) {
+    return std::nullopt;
+  }
+  NodeToTextHandler Handler = nullptr;
+  for (const NodeToTextEntry *Row = NodeToTextTable; Row->Handler != nullptr; Row++) {
+    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
+      Handler = Row->Handler;
+      break;
+    }
+  }
+  if (Handler == nullptr) {
+    return std::nullopt;
+  }
+  HostPool Pool;
+  std::unique_ptr<std::uint8_t[]> Copy(new std::uint8_t[Node.size()]);
+  std::memcpy(Copy.get(), Node.data(), Node.size());
+  TextBuffer Buffer = {};
+  Handler(&Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Copy.get()),
+          DisplayOnly ? TRUE : FALSE, AllowShortcuts ? TRUE : FALSE);
+  if (Buffer.Text == nullptr) {
+    return std::nullopt;
+  }
+  std::string Text = Narrow(std::u16string(Buffer.Text, Buffer.Length));
+  PoolFree(Buffer.Text);
+  return Text;
+}
+
+std::optional<Bytes> NodeFromText(const std::u16string &Keyword, const std::u16string &ParamText) {
+  NodeFromTextParser Parser = nullptr;
+  for (const NodeFromTextEntry *Row = NodeFromTextTable; Row->Keyword != nullptr; Row++) {
+    if (std::u16string(Row->Keyword) == Keyword) {
+      Parser = Row->Parser;
+      break;
+    }
+  }
+  if (Parser == nullptr) {
+    return std::nullopt;
+  }
+  HostPool Pool;
+  std::u16string Scratch = ParamText;
+  EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Scratch.data());
+  if (Node == nullptr) {
+    return std::nullopt;
+  }
+  const std::uint8_t *Raw = reinterpret_cast<const std::uint8_t *>(Node);
+  Bytes Out(Raw, Raw + NodeLength(Node));
+  PoolFree(Node);
+  return Out;
+}
