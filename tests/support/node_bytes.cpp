@@ -1,5 +1,6 @@
 #include "tests/support/node_bytes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -52,8 +53,12 @@ std::string HexString(const Bytes &Data) {
 Bytes MakeNode(std::uint8_t Type, std::uint8_t SubType, const Bytes &Body,
                std::optional<std::uint16_t> Length) {
   std::uint16_t L = Length ? *Length : static_cast<std::uint16_t>(4 + Body.size());
-  Bytes Node = {Type, SubType, static_cast<std::uint8_t>(L), static_cast<std::uint8_t>(L >> 8)};
-  Node.insert(Node.end(), Body.begin(), Body.end());
+  Bytes Node(4 + Body.size());
+  Node[0] = Type;
+  Node[1] = SubType;
+  Node[2] = static_cast<std::uint8_t>(L);
+  Node[3] = static_cast<std::uint8_t>(L >> 8);
+  std::copy(Body.begin(), Body.end(), Node.begin() + 4);
   return Node;
 }
 
