@@ -8,7 +8,7 @@
 #include "devpath/from_text/parsers.h"
 #include "devpath/to_text/handlers.h"
 #include "notifier/pool.h"
-#include "tests/support/host_pool.h"
+#include "platform/heap_pool.h"
 
 Bytes HexBytes(const std::string &Hex) {
   Bytes Out;

@@ -1,4 +1,4 @@
-#include "tests/support/host_pool.h"
+#include "platform/heap_pool.h"
 
 #include <cstdlib>
 

@@ -1,0 +1,53 @@
+// Whole-text and single-node conversion of text device paths to binary, driven
+// by a from-text keyword table given as a parameter: the host build's own
+// NodeFromTextTable, or the table exported by a loaded module image.
+//
+// Written in the module's style (pool memory, no C library), so it could run in
+// firmware. The path it returns is a pool block the caller owns and releases
+// with PoolFree.
+//
+// The text: nodes separated by '/' within an instance and ',' between instances,
+// both only outside parentheses. A node is Keyword(parameters), the keyword
+// matched whole and case-sensitively, or else a bare file path, which becomes a
+// file path media node. Empty nodes (two separators in a row, a separator at
+// either end) are skipped; the end-of-instance and end-of-path nodes are built
+// here.
+#pragma once
+
+#include "devpath/from_text/parsers.h"
+
+enum TextPathError : UINT32 {
+  TextPathOk = 0,
+  TextPathTooLong,         // the text exceeds the 1,000,000-character limit
+  TextPathUnbalanced,      // a ')' without its '(' or a '(' never closed
+  TextPathTrailingText,    // text after a node's closing parenthesis
+  TextPathUnknownKeyword,  // no row of the table has this keyword
+  TextPathNodeRefused,     // the keyword's parser returned none
+  TextPathNodeTooLong,     // a file path node would exceed 65,535 bytes
+  TextPathOutOfMemory,
+};
+
+// Where a conversion stopped: the failing node's index (0-based, counting the
+// nodes the text names) and the character offset of its first character.
+struct TextPathErrorInfo {
+  TextPathError Error;
+  UINTN NodeIndex;
+  UINTN TextOffset;
+};
+
+struct FromTextTables {
+  const NodeFromTextEntry *Parsers;  // rows up to a null Keyword
+};
+
+extern const FromTextTables HostFromTextTables;
+
+// The binary path for Text, ending with an end-of-path node; its size in *Size.
+// Null on failure, with *Info (optional) telling why.
+UINT8 *DevicePathFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
+                          TextPathErrorInfo *Info);
+
+// The one node that Text names (no separators are looked for); its size in *Size.
+UINT8 *DeviceNodeFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
+                          TextPathErrorInfo *Info);
+
+const CHAR8 *TextPathErrorText(TextPathError Error);

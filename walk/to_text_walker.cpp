@@ -1,0 +1,213 @@
+#include "walk/to_text_walker.h"
+
+#include "notifier/pool.h"
+#include "walk/node_checks.h"
+
+const ToTextTables HostToTextTables = {NodeToTextTable, NodeTypeNameTable};
+
+namespace {
+
+// Characters reserved up front per byte of input: enough for the common node
+// kinds, so that a path's text is rarely copied while it grows; a vendor node's
+// data takes two characters a byte.
+constexpr UINTN ReservedCharactersPerByte = 3;
+constexpr UINTN ReservedCharactersExtra = 32;
+
+BOOLEAN Reserve(TextBuffer *Buffer, UINTN InputBytes) {
+  UINTN Bytes = (InputBytes * ReservedCharactersPerByte + ReservedCharactersExtra) * sizeof(CHAR16);
+  VOID *Block = PoolAllocate(Bytes);
+  if (Block == nullptr) {
+    return FALSE;
+  }
+  ZeroBytes(Block, Bytes);
+  Buffer->Text = static_cast<CHAR16 *>(Block);
+  Buffer->Length = 0;
+  Buffer->AllocatedBytes = Bytes;
+  return TRUE;
+}
+
+NodeToTextHandler FindHandler(const NodeToTextEntry *Rows, UINT8 Type, UINT8 SubType) {
+  for (const NodeToTextEntry *Row = Rows; Row->Handler != nullptr; Row++) {
+    if (Row->Type == Type && Row->SubType == SubType) {
+      return Row->Handler;
+    }
+  }
+  return nullptr;
+}
+
+const CHAR16 *FindFamilyName(const NodeTypeNameEntry *Rows, UINT8 Type) {
+  for (const NodeTypeNameEntry *Row = Rows; Row->Name != nullptr; Row++) {
+    if (Row->Type == Type) {
+      return Row->Name;
+    }
+  }
+  return nullptr;
+}
+
+// The generic form, which the generic from-text keywords read back into the
+// same bytes: Family(SubType,HEX) or Path(Type,SubType,HEX), numbers in decimal,
+// the body as two hex digits a byte in stored order, and no data part for a
+// node that is only a header.
+void AppendGenericNode(TextBuffer *Buffer, const ToTextTables *Tables,
+                       const EFI_DEVICE_PATH_PROTOCOL *Node) {
+  const CHAR16 *Family = FindFamilyName(Tables->FamilyNames, NodeType(Node));
+  if (Family != nullptr) {
+    TextBufferAppend(Buffer, u"%s(%d", Family, NodeSubType(Node));
+  } else {
+    TextBufferAppend(Buffer, u"Path(%d,%d", NodeType(Node), NodeSubType(Node));
+  }
+  UINTN Length = NodeLength(Node);
+  if (Length > NodeHeaderSize) {
+    TextBufferAppend(Buffer, u",");
+    for (UINTN Offset = NodeHeaderSize; Offset < Length; Offset++) {
+      TextBufferAppend(Buffer, u"%02x", ReadU8(Node, Offset));
+    }
+  }
+  TextBufferAppend(Buffer, u")");
+}
+
+void AppendNode(TextBuffer *Buffer, const ToTextTables *Tables, const EFI_DEVICE_PATH_PROTOCOL *Node,
+                BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
+  NodeToTextHandler Handler = FindHandler(Tables->Handlers, NodeType(Node), NodeSubType(Node));
+  if (Handler != nullptr && NodeFitsHandler(Node, AllowShortcuts)) {
+    Handler(Buffer, Node, DisplayOnly, AllowShortcuts);
+  } else {
+    AppendGenericNode(Buffer, Tables, Node);
+  }
+}
+
+// Checks the header of the node at Offset of an input of Size bytes.
+DevicePathError CheckNode(const UINT8 *Input, UINTN Size, UINTN Offset) {
+  if (Size - Offset < NodeHeaderSize) {
+    return DevicePathHeaderPastEnd;
+  }
+  UINTN Length = NodeLength(Input + Offset);
+  if (Length < NodeHeaderSize) {
+    return DevicePathLengthTooShort;
+  }
+  if (Length > Size - Offset) {
+    return DevicePathLengthPastEnd;
+  }
+  return DevicePathOk;
+}
+
+CHAR16 *Fail(TextBuffer *Buffer, DevicePathErrorInfo *Info, DevicePathError Error, UINTN Index,
+             UINTN Offset) {
+  if (Buffer->Text != nullptr) {
+    PoolFree(Buffer->Text);
+  }
+  if (Info != nullptr) {
+    Info->Error = Error;
+    Info->NodeIndex = Index;
+    Info->ByteOffset = Offset;
+  }
+  return nullptr;
+}
+
+CHAR16 *Finish(TextBuffer *Buffer, UINTN *TextLength, DevicePathErrorInfo *Info, UINTN Index,
+               UINTN Offset) {
+  if (Buffer->Text == nullptr) {
+    return Fail(Buffer, Info, DevicePathOutOfMemory, Index, Offset);
+  }
+  if (TextLength != nullptr) {
+    *TextLength = Buffer->Length;
+  }
+  if (Info != nullptr) {
+    Info->Error = DevicePathOk;
+    Info->NodeIndex = Index;
+    Info->ByteOffset = Offset;
+  }
+  return Buffer->Text;
+}
+
+}  // namespace
+
+CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Size,
+                         BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts, UINTN *TextLength,
+                         DevicePathErrorInfo *Info) {
+  TextBuffer Buffer = {};
+  const UINT8 *Input = static_cast<const UINT8 *>(Path);
+  if (Input == nullptr) {
+    Size = 0;
+  }
+  // Validate the whole chain first, so that nothing is converted from a path
+  // that will be refused.
+  UINTN Offset = 0;
+  UINTN Index = 0;
+  for (;;) {
+    if (Offset == Size) {
+      return Fail(&Buffer, Info, DevicePathNoEnd, Index, Offset);
+    }
+    DevicePathError Error = CheckNode(Input, Size, Offset);
+    if (Error != DevicePathOk) {
+      return Fail(&Buffer, Info, Error, Index, Offset);
+    }
+    const UINT8 *Node = Input + Offset;
+    if (NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndEntireSubType) {
+      break;
+    }
+    Offset += NodeLength(Node);
+    Index++;
+  }
+  UINTN EndOffset = Offset;
+  UINTN EndIndex = Index;
+
+  if (!Reserve(&Buffer, EndOffset)) {
+    return Fail(&Buffer, Info, DevicePathOutOfMemory, 0, 0);
+  }
+  BOOLEAN AfterNode = FALSE;
+  for (Offset = 0; Offset < EndOffset;) {
+    const EFI_DEVICE_PATH_PROTOCOL *Node =
+        reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input + Offset);
+    BOOLEAN EndInstance = NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndInstanceSubType;
+    if (AfterNode && !EndInstance) {
+      TextBufferAppend(&Buffer, u"/");
+    }
+    AppendNode(&Buffer, Tables, Node, DisplayOnly, AllowShortcuts);
+    AfterNode = !EndInstance;
+    Offset += NodeLength(Node);
+  }
+  return Finish(&Buffer, TextLength, Info, EndIndex, EndOffset);
+}
+
+CHAR16 *DeviceNodeToText(const ToTextTables *Tables, const VOID *Node, UINTN Size,
+                         BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts, UINTN *TextLength,
+                         DevicePathErrorInfo *Info) {
+  TextBuffer Buffer = {};
+  const UINT8 *Input = static_cast<const UINT8 *>(Node);
+  if (Input == nullptr) {
+    Size = 0;
+  }
+  DevicePathError Error = CheckNode(Input, Size, 0);
+  if (Error != DevicePathOk) {
+    return Fail(&Buffer, Info, Error, 0, 0);
+  }
+  UINTN Length = NodeLength(Input);
+  if (!Reserve(&Buffer, Length)) {
+    return Fail(&Buffer, Info, DevicePathOutOfMemory, 0, 0);
+  }
+  // The end-of-path node has no text.
+  if (!(NodeType(Input) == EndDevicePath && NodeSubType(Input) == EndEntireSubType)) {
+    AppendNode(&Buffer, Tables, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input),
+               DisplayOnly, AllowShortcuts);
+  }
+  return Finish(&Buffer, TextLength, Info, 0, 0);
+}
+
+const CHAR8 *DevicePathErrorText(DevicePathError Error) {
+  switch (Error) {
+    case DevicePathOk:
+      return "no error";
+    case DevicePathHeaderPastEnd:
+      return "node header runs past the end of the input";
+    case DevicePathLengthTooShort:
+      return "node length is below 4";
+    case DevicePathLengthPastEnd:
+      return "node length runs past the end of the input";
+    case DevicePathNoEnd:
+      return "path has no end-of-path node";
+    case DevicePathOutOfMemory:
+      return "out of memory";
+  }
+  return "unknown error";
+}
