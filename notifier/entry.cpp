@@ -11,10 +11,11 @@
 EFI_STATUS EntryStatus;
 JumpContext ExitContext;
 
-// No status is examined here: the list relies on running in SMM with SMM Base2
-// and SMM Access2 present. An interface that was not found is never called, so
-// without SMM Base2 there is no SMST, and without SMM Access2 (or without a
-// pool block) the range list stays empty.
+// The list examines no status but that of the call that fills the SMRAM map:
+// it relies on running in SMM with SMM Base2 and SMM Access2 present. An
+// interface that was not found is never called, so without SMM Base2 there is
+// no SMST, and without SMM Access2 (or without a pool block) the range list
+// stays empty.
 void RunStartupList(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   (void)ImageHandle;
   ModuleBootServices = SystemTable->BootServices;
@@ -41,10 +42,13 @@ void RunStartupList(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   if (SmramRanges == nullptr) {
     return;
   }
-  SmmAccess->GetCapabilities(SmmAccess, &MapSize, SmramRanges);
-  // Whole descriptors only; a trailing partial record is dropped. A second
-  // answer larger than the block it filled counts only what the block holds,
-  // so IsSmramAddress never reads past it.
+  // A failed fill leaves the block unwritten: its bytes must not decide where
+  // blocks are freed, so the list stays empty. Whole descriptors only; a
+  // trailing partial record is dropped. An answer larger than the block counts
+  // only what the block holds, so IsSmramAddress never reads past it.
+  if (EFI_ERROR(SmmAccess->GetCapabilities(SmmAccess, &MapSize, SmramRanges))) {
+    MapSize = 0;
+  }
   if (MapSize > BlockSize) {
     MapSize = BlockSize;
   }
