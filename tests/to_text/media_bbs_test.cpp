@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/flag_text_case.h"
 #include "tests/to_text/node_text_case.h"
 
 namespace {
@@ -171,6 +172,28 @@ TEST(BbsNodeToText, NamesTheSixDeviceTypesAndShowsOthersAsNumbers) {
       {BbsNode("0200", "0100", ""), false, "BBS(HD,,0x1)"},
       {BbsNode("0200", "0000", "100%s"), false, "BBS(HD,100%s,0x0)"},
       {BbsNode("0200", "0000", "ab", "6364"), false, "BBS(HD,ab,0x0)"},  // bytes after the NUL
+  });
+}
+
+// Nodes as the parsers build them read back from their own texts (the file
+// path node has no keyword and is left out).
+TEST(MediaBbsNodeToText, TextsReadBackIntoTheSameNode) {
+  ExpectTextsReadBack({
+      {Hd("01000000", "78563412" + Zeros(12), "01", "01"), false},
+      {Hd("02000000", GuidHex(SampleGuid), "02", "02"), false},
+      {MediaNode(0x02, "01000000" "2000000000000000" "0004000000000000"), false},
+      {MediaNode(0x05, GuidHex(SampleGuid)), false},
+      {MediaNode(0x07, GuidHex(SampleGuid)), false},
+      {MediaNode(0x06, GuidHex(SampleGuid)), false},
+      {MediaNode(0x08, Zeros(4) + Zeros(8) + "FF01000000000000"), false},
+      {RamDisk("77AB535A-45FC-624B-5560-F7B281D1F96E"), false},
+      {RamDisk("3D5ABD30-4175-87CE-6D64-D2ADE523C4BB", "0100"), false},
+      {RamDisk("5CEA02C9-4D07-69D3-269F-4496FBE096F9"), false},
+      {RamDisk("08018188-42CD-BB48-100F-5387D53DED3D"), false},
+      {RamDisk(SampleGuid, "0200", "0000000001000000"), false},
+      {BbsNode("0200", "0000", "BootDisk"), false},
+      {BbsNode("0600", "CDAB", "PXE"), false},
+      {BbsNode("8000", "0100", "Other"), false},
   });
 }
 

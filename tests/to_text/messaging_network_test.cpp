@@ -6,6 +6,7 @@
 
 #include "tests/support/host_pool.h"
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/flag_text_case.h"
 #include "tests/to_text/node_text_case.h"
 
 namespace {
@@ -213,6 +214,51 @@ TEST(WifiNodeToText, ShowsTheNameUpToItsFirstZeroOrAllThirtyTwoBytes) {
       {Node(0x1C, AsciiHex("ab") + "00" + AsciiHex("junk") + Zeros(25)), false, "Wi-Fi(ab)"},
       {Node(0x1C, AsciiHex("50%s") + Zeros(28)), false, "Wi-Fi(50%s)"},
   });
+}
+
+// Nodes as the parsers build them (ports zero, full lengths, zero-filled
+// fields) read back from their own texts.
+TEST(NetworkNodeToText, TextsReadBackIntoTheSameNode) {
+  const std::string LinkLocal = "FE80" + Zeros(13) + "01";
+  ExpectTextsReadBack({
+      {Node(0x0B, "001122AABBCC" + Zeros(26) + "01"), false},
+      {Node(0x0B, "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F" "06"), false},
+      {Node(0x0C, "C0A8000A" "C0A80001" "00000000" "0600" "01" "C0A800FE" "FFFFFF00"), false},
+      {Node(0x0C, "C0A8000A" "C0A80001" "00000000" "1100" "00" + Zeros(8)), false},
+      {Node(0x0D, Zeros(16) + LinkLocal + "00000000" "0600" "00" + Zeros(17)), false},  // prefix and gateway zero
+      {Node(0x09, "01000000" "61DFE48BCA93D211AA0D00E098032B8C" "8877665544332211" + Zeros(8) +
+                      "FFFFFFFFFFFFFFFF"), false},
+      {Uart("00C2010000000000", "080101"), false},
+      {Uart("80250000" + Zeros(4), "070303"), false},
+      {Iscsi("0000", "0A00", "0123456789ABCDEF", "0100", "iqn.2024-01.org.example:disk"), false},
+      {Iscsi("0000", "0010", Zeros(8), "0000", "t"), false},
+      {Node(0x14, "6400"), false},
+      {Node(0x1F, "00" "0A000001" + Zeros(12) + "0A000002" + Zeros(12)), false},
+      {Node(0x1F, "01" + LinkLocal), false},
+      {Node(0x18, AsciiHex("http://192.168.0.1/boot.efi")), false},
+      {Node(0x18, ""), false},
+      {Node(0x1B, "010203040506"), false},
+      {Node(0x1E, "010203040506" "01"), false},
+      {Node(0x1C, AsciiHex("HomeNet") + Zeros(25)), false},
+  });
+}
+
+// Two texts do not read back into their node: the "Uart" parser takes DEFAULT
+// as 115200 baud and 8 data bits, and a full-length IPv6 node shows its prefix
+// length before its gateway while the parser reads the gateway first.
+TEST(NetworkNodeToText, DefaultUartAndFullIpv6DoNotReadBackUnchanged) {
+  const Bytes DefaultUart = Uart(Zeros(8), "000000");
+  const std::optional<std::string> UartText = NodeToText(DefaultUart);
+  ASSERT_EQ(UartText, "Uart(DEFAULT,DEFAULT,D,D)");
+  EXPECT_EQ(NodeFromText(u"Uart", u"DEFAULT,DEFAULT,D,D"), Uart("00C2010000000000", "080000"));
+
+  const std::string Gateway = "20010DB8" + Zeros(11) + "FE";
+  const Bytes FullIpv6 = Node(0x0D, Zeros(16) + Zeros(16) + "00000000" "0600" "00" "40" + Gateway);
+  const std::optional<std::string> Text = NodeToText(FullIpv6);
+  ASSERT_EQ(Text, "IPv6(" + Ipv6Zero + ",TCP,Static," + Ipv6Zero + ",0x40,2001:0DB8:0000:0000:0000:0000:0000:00FE)");
+  const std::optional<Bytes> Back = NodeFromText(u"IPv6", Utf16(Text->substr(5, Text->size() - 6)));
+  ASSERT_TRUE(Back.has_value());
+  EXPECT_NE(HexString(*Back), HexString(FullIpv6));
 }
 
 }  // namespace
