@@ -350,13 +350,17 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI DnsNodeFromText(CHAR16 *ParamText) {
   return Node;
 }
 
-// The URI ends at the first comma and is cut to the 65,531 characters that a
-// node can hold; it is stored without a terminator.
+// The URI ends at the first comma and is stored without a terminator. A URI
+// longer than the 65,531 characters that a node can hold gives no node rather
+// than a shortened URI that would name something else.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI UriNodeFromText(CHAR16 *ParamText) {
   constexpr UINTN MaxUriLength = MaxNodeLength - UriNode::MinSize;
   CHAR16 *Cursor = ParamText;
   CHAR16 *UriText = NextParam(&Cursor);
-  UINTN Length = WideLengthBounded(UriText, MaxUriLength);
+  UINTN Length = WideLengthBounded(UriText, MaxUriLength + 1);
+  if (Length > MaxUriLength) {
+    return nullptr;
+  }
   EFI_DEVICE_PATH_PROTOCOL *Node =
       NewDeviceNode(UriNode::Type, UriNode::SubType, static_cast<UINT16>(UriNode::MinSize + Length));
   if (Node == nullptr) {

@@ -65,6 +65,8 @@ TEST(VendorNodeFromText, MalformedTextLeavesItsFieldZero) {
       {"VenMedia", TEST_GUID ",1", "04 03 1500" TEST_GUID_BYTES "00"},
       // 0x prefix counts as bad digits.
       {"VenMsg", TEST_GUID ",0x12", "03 0A 1600" TEST_GUID_BYTES "0000"},
+      // G is not a hex digit: full length, all data zero.
+      {"VenHw", TEST_GUID ",01G2", "01 04 1600" TEST_GUID_BYTES "0000"},
   };
   ExpectNodes(Cases);
 }

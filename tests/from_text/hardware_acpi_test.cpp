@@ -42,6 +42,7 @@ TEST(AcpiNodesFromText, BuildTheirRecords) {
       {"Acpi", "pnp0a03,1", "02 01 0C00 D041030A 01000000"},   // lower case packs the same
       {"Acpi", "PNP10A03,0x10", "02 01 0C00 D041030A 10000000"},  // five digits: low four count
       {"Acpi", "PNP0x0A03,0", "02 01 0C00 D041030A 00000000"},  // 0x prefix on the product
+      {"Acpi", "PNP1FFFFFFFFFFFFFFFF,0", "02 01 0C00 D041FFFF 00000000"},  // overflow: all ones
       {"Acpi", "PNP", "02 01 0C00 D0410000 00000000"},           // no product number
       {"Acpi", "@@@1234,0", "02 01 0C00 00003412 00000000"},     // 0x40 packs to 0
       {"Acpi", "ABC0001,", "02 01 0C00 43040100 00000000"},

@@ -326,8 +326,8 @@ TEST(NetworkNodesFromText, AsciiFieldsTakeTheLowByteOfEachCharacter) {
   }
 }
 
-// Texts that would make a node longer than 65,535 bytes give none; the URI
-// instead is cut to the 65,531 characters that fit.
+// Texts that would make a node longer than 65,535 bytes give none rather than
+// a shortened node.
 TEST(NetworkNodesFromText, LengthLimits) {
   const std::u16string Address = u"1.2.3.4";
   auto Servers = [&](std::size_t Count) {
@@ -350,8 +350,8 @@ TEST(NetworkNodesFromText, LengthLimits) {
       {"Dns 4,096 servers", u"Dns", Servers(4096), 0},
       {"Dns 4,096 empty servers", u"Dns", std::u16string(4096, u','), 0},
       {"Uri of 65,531", u"Uri", std::u16string(65531, u'u'), 65535},
-      {"Uri of 65,532", u"Uri", std::u16string(65532, u'u'), 65535},
-      {"Uri of 1,000,001", u"Uri", std::u16string(1000001, u'u'), 65535},
+      {"Uri of 65,532", u"Uri", std::u16string(65532, u'u'), 0},
+      {"Uri of 1,000,001", u"Uri", std::u16string(1000001, u'u'), 0},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -377,7 +377,7 @@ TEST(NetworkNodesFromText, TheLongestNodesKeepTheirData) {
   EXPECT_EQ(HexString(Bytes(Dns.Node->begin() + 5, Dns.Node->begin() + 9)), "00000001");
   EXPECT_EQ(HexString(Bytes(Dns.Node->end() - 16, Dns.Node->end() - 12)), "09080706");
 
-  ParseOutcome Uri = ParseExact(u"Uri", std::u16string(65531, u'u') + u"v");
+  ParseOutcome Uri = ParseExact(u"Uri", std::u16string(65531, u'u') + u",v");
   ASSERT_TRUE(Uri.Node.has_value());
   EXPECT_EQ(Bytes(Uri.Node->begin() + 4, Uri.Node->end()), Bytes(65531, 'u'));
 }

@@ -37,6 +37,7 @@ TEST(StorageNodesFromText, BuildTheirRecords) {
       {"Unit", "7", "03 11 0500 07"},
       {"Sata", "1,,2", "03 12 0A00 0100 FFFF 0200"},  // empty port multiplier port
       {"Sata", "1,0,2", "03 12 0A00 0100 0000 0200"},
+      {"Sata", "1, ,2", "03 12 0A00 0100 0000 0200"},  // a blank is not empty: number 0
       {"Sata", "", "03 12 0A00 0000 FFFF 0000"},
   };
   ExpectNodes(Cases);
