@@ -51,9 +51,17 @@ inline UINT64 FormatSlot(decltype(nullptr)) { return 0; }
 // Buffer: output units, may be null when measuring. BufferSize: in output units,
 // terminator included. Format: ASCII, or CHAR16 with FmtWideFormat.
 // Returns the units written before the NUL, the units needed when measuring
-// (terminator not counted), or 0 when the call is refused.
+// (terminator not counted), or 0 when the call is refused (nothing written).
+// Refused: printing with a null Buffer or a BufferSize of 0, a null Format, a
+// BufferSize or a format above MaxTextLength. Measuring writes nothing and
+// ignores Buffer; a text too long to count in a UINTN measures as all ones.
 UINTN FormatText(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
                  const FormatArguments *Arguments);
+
+// Text arguments: %a points to ASCII text at any address; %s and %S point to
+// CHAR16 text that must be 2-byte aligned (it is read in 16-bit units), so a
+// caller printing a string that lies inside a device path node copies it out
+// first. %g and %t read their records byte-wise and take any address.
 
 // FormatText with the arguments written into the call.
 template <typename... T>

@@ -1,0 +1,139 @@
+// The benchmark binary's main: the normal console output, then a table of the
+// ours / peer ratios of every registered pair (see bench_support.h).
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+
+benchmark::internal::Benchmark *RegisterPair(const char *Name, void (*Ours)(benchmark::State &),
+                                             void (*Peer)(benchmark::State &)) {
+  const std::string Base = Name;
+  if (Peer != nullptr) {
+    benchmark::RegisterBenchmark((Base + "/peer").c_str(), Peer);
+  }
+  return benchmark::RegisterBenchmark((Base + "/ours").c_str(), Ours);
+}
+
+namespace {
+
+struct PairTimes {
+  double Ours = -1;
+  double Peer = -1;
+  std::string Unit;
+};
+
+const char *UnitName(benchmark::TimeUnit Unit) {
+  switch (Unit) {
+    case benchmark::kNanosecond:
+      return "ns";
+    case benchmark::kMicrosecond:
+      return "us";
+    case benchmark::kMillisecond:
+      return "ms";
+    case benchmark::kSecond:
+      return "s";
+  }
+  return "?";
+}
+
+// Collects every run while the console reporter prints it. With repetitions,
+// the median aggregate replaces the single runs.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit RatioReporter(OutputOptions Options) : ConsoleReporter(Options) {}
+
+  void ReportRuns(const std::vector<Run> &Runs) override {
+    ConsoleReporter::ReportRuns(Runs);
+    for (const Run &R : Runs) {
+      if (R.error_occurred) {
+        continue;
+      }
+      if (R.run_type == Run::RT_Aggregate && R.aggregate_name != "median") {
+        continue;
+      }
+      std::string Name = R.run_name.str();
+      bool IsOurs = false;
+      bool IsPeer = false;
+      std::string Key = SplitRole(Name, &IsOurs, &IsPeer);
+      if (!IsOurs && !IsPeer) {
+        continue;
+      }
+      if (Order_.find(Key) == Order_.end()) {
+        Order_[Key] = Keys_.size();
+        Keys_.push_back(Key);
+      }
+      PairTimes &P = Times_[Key];
+      const double Time = R.GetAdjustedCPUTime();
+      (IsOurs ? P.Ours : P.Peer) = Time;
+      P.Unit = UnitName(R.time_unit);
+    }
+  }
+
+  void PrintRatios() const {
+    if (Keys_.empty()) {
+      return;
+    }
+    std::printf("\n%-48s %14s %14s %10s\n", "ratio (ours / peer, CPU time)", "ours", "peer",
+                "ratio");
+    for (const std::string &Key : Keys_) {
+      const PairTimes &P = Times_.at(Key);
+      if (P.Ours >= 0 && P.Peer > 0) {
+        std::printf("%-48s %11.1f %-2s %11.1f %-2s %9.3fx\n", Key.c_str(), P.Ours, P.Unit.c_str(),
+                    P.Peer, P.Unit.c_str(), P.Ours / P.Peer);
+      } else if (P.Ours >= 0) {
+        std::printf("%-48s %11.1f %-2s %14s %10s\n", Key.c_str(), P.Ours, P.Unit.c_str(), "-", "-");
+      }
+    }
+  }
+
+ private:
+  // Removes the "ours" or "peer" path component from Name.
+  static std::string SplitRole(const std::string &Name, bool *IsOurs, bool *IsPeer) {
+    std::vector<std::string> Parts;
+    std::string::size_type Start = 0;
+    for (;;) {
+      const std::string::size_type Slash = Name.find('/', Start);
+      Parts.push_back(Name.substr(Start, Slash == std::string::npos ? Slash : Slash - Start));
+      if (Slash == std::string::npos) {
+        break;
+      }
+      Start = Slash + 1;
+    }
+    std::string Key;
+    for (const std::string &Part : Parts) {
+      if (!*IsOurs && !*IsPeer && Part == "ours") {
+        *IsOurs = true;
+        continue;
+      }
+      if (!*IsOurs && !*IsPeer && Part == "peer") {
+        *IsPeer = true;
+        continue;
+      }
+      Key += Key.empty() ? Part : "/" + Part;
+    }
+    return Key;
+  }
+
+  std::map<std::string, std::size_t> Order_;
+  std::vector<std::string> Keys_;
+  std::map<std::string, PairTimes> Times_;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    return 1;
+  }
+  RatioReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
+                                               : benchmark::ConsoleReporter::OO_Tabular);
+  benchmark::RunSpecifiedBenchmarks(&Reporter);
+  Reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,219 @@
+// TextBufferAppend: growth arithmetic, the terminator and zero tail, and the
+// failure contract (a failed record stays failed until its owner zeroes it).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "notifier/pool.h"
+#include "tests/support/host_pool.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+std::u16string TextOf(const TextBuffer &Buffer) {
+  return Buffer.Text == nullptr ? std::u16string() : std::u16string(Buffer.Text, Buffer.Length);
+}
+
+// The record's invariant after a successful append.
+void ExpectWellFormed(const TextBuffer &Buffer) {
+  ASSERT_NE(Buffer.Text, nullptr);
+  EXPECT_LE((Buffer.Length + 1) * 2, Buffer.AllocatedBytes);
+  const UINT8 *Bytes = reinterpret_cast<const UINT8 *>(Buffer.Text);
+  for (UINTN I = Buffer.Length * 2; I < Buffer.AllocatedBytes; I++) {
+    ASSERT_EQ(Bytes[I], 0) << "byte " << I << " after the text";
+  }
+}
+
+void ExpectFailed(const TextBuffer &Buffer) {
+  EXPECT_EQ(Buffer.Text, nullptr);
+  EXPECT_TRUE(TextBufferFailed(&Buffer));
+}
+
+TEST(TextBuffer, FirstAppendOfAPciNode) {
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  EXPECT_EQ(TextBufferAppend(&Buffer, u"Pci(0x%x,0x%x)", 0x1F, 0x7), Buffer.Text);
+  EXPECT_EQ(TextOf(Buffer), u"Pci(0x1F,0x7)");
+  EXPECT_EQ(Buffer.Length, 13u);
+  EXPECT_EQ(Buffer.AllocatedBytes, 56u);  // (0 + 2 x 13 + 2) x 2
+  ExpectWellFormed(Buffer);
+  CHAR16 *const Block = Buffer.Text;
+  TextBufferAppend(&Buffer, u",");  // 30 bytes needed, 56 held: no growth
+  EXPECT_EQ(Buffer.Text, Block);
+  EXPECT_EQ(Buffer.Length, 14u);
+  EXPECT_EQ(Buffer.AllocatedBytes, 56u);
+  EXPECT_EQ(TextOf(Buffer), u"Pci(0x1F,0x7),");
+  ExpectWellFormed(Buffer);
+  EXPECT_EQ(Pool.LiveBlocks(), 1u);
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, GrowthFollowsThePiece) {
+  HostPool Pool;
+  struct Step {
+    const CHAR16 *Piece;
+    UINTN Length;          // after the append
+    UINTN AllocatedBytes;  // after the append
+    bool Grows;
+  };
+  const Step Steps[] = {
+      {u"abc", 3, 16, true},       // (0 + 6 + 2) x 2
+      {u"de", 5, 16, false},       // needs (3 + 2) x 2 + 2 = 12
+      {u"fgh", 8, 26, true},       // needs 18 > 16: (5 + 6 + 2) x 2
+      {u"", 8, 26, false},         // an empty piece
+      {u"ijklm", 13, 40, true},    // needs 28 > 26: (8 + 10 + 2) x 2
+      {u"nopqrs", 19, 40, false},  // needs exactly 40: no growth
+      {u"t", 20, 46, true},        // needs 42 > 40: (19 + 2 + 2) x 2
+  };
+  TextBuffer Buffer = {};
+  std::u16string Expected;
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(std::u16string(S.Piece).size());
+    CHAR16 *const Before = Buffer.Text;
+    const UINTN AllocationsBefore = Pool.Allocations();
+    ASSERT_NE(TextBufferAppend(&Buffer, S.Piece), nullptr);
+    Expected += S.Piece;
+    EXPECT_EQ(Buffer.Length, S.Length);
+    EXPECT_EQ(Buffer.AllocatedBytes, S.AllocatedBytes);
+    EXPECT_EQ(Pool.Allocations() - AllocationsBefore, S.Grows ? 1u : 0u);
+    if (!S.Grows) {
+      EXPECT_EQ(Buffer.Text, Before);
+    }
+    EXPECT_EQ(TextOf(Buffer), Expected);
+    ExpectWellFormed(Buffer);
+    EXPECT_EQ(Pool.LiveBlocks(), 1u);  // the old block is freed on growth
+  }
+  EXPECT_EQ(Pool.BadFrees(), 0u);
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, EmptyPieceOnAFreshRecord) {
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  ASSERT_NE(TextBufferAppend(&Buffer, u""), nullptr);
+  EXPECT_EQ(Buffer.AllocatedBytes, 4u);
+  EXPECT_EQ(Buffer.Length, 0u);
+  EXPECT_EQ(Buffer.Text[0], 0);
+  // A non-empty format that prints nothing is an empty piece too.
+  ASSERT_NE(TextBufferAppend(&Buffer, u"%.0d", 0), nullptr);
+  EXPECT_EQ(Buffer.Length, 0u);
+  EXPECT_EQ(Buffer.AllocatedBytes, 4u);
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, ManySmallPieces) {
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  std::u16string Expected;
+  const char Hex[] = "0123456789ABCDEF";
+  for (UINTN I = 0; I < 200; I++) {
+    const UINT8 Byte = static_cast<UINT8>(I * 37);
+    TextBufferAppend(&Buffer, u"%02x", Byte);
+    Expected += static_cast<char16_t>(Hex[Byte >> 4]);
+    Expected += static_cast<char16_t>(Hex[Byte & 15]);
+  }
+  EXPECT_EQ(TextOf(Buffer), Expected);
+  ExpectWellFormed(Buffer);
+  EXPECT_EQ(Pool.LiveBlocks(), 1u);
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, ArgumentsAreReadTwice) {
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  const EFI_GUID Guid = {0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
+  TextBufferAppend(&Buffer, u"HD(%d,%s,%g,", 1, u"GPT", &Guid);
+  TextBufferAppend(&Buffer, u"0x%lx,%c\u20AC)", 0x800ULL, u'\u0141');
+  EXPECT_EQ(TextOf(Buffer), u"HD(1,GPT,8BE4DF61-93CA-11D2-AA0D-00E098032B8C,0x800,\u0141\u20AC)");
+  ExpectWellFormed(Buffer);
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, FailedFirstGrowth) {
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  Pool.FailAllocationsFrom(1);
+  EXPECT_EQ(TextBufferAppend(&Buffer, u"Pci(0x%x,0x%x)", 1, 2), nullptr);
+  ExpectFailed(Buffer);
+  Pool.FailAllocationsFrom(0);
+  // Refused from now on: nothing allocated, nothing written.
+  const std::size_t Allocations = Pool.Allocations();
+  EXPECT_EQ(TextBufferAppend(&Buffer, u","), nullptr);
+  EXPECT_EQ(Pool.Allocations(), Allocations);
+  ExpectFailed(Buffer);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
+  // Zeroed by its owner, the record starts afresh.
+  Buffer = {};
+  ASSERT_NE(TextBufferAppend(&Buffer, u"ok"), nullptr);
+  EXPECT_EQ(TextOf(Buffer), u"ok");
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, FailedLaterGrowthFreesTheText) {
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  ASSERT_NE(TextBufferAppend(&Buffer, u"Pci(0x%x,0x%x)", 1, 2), nullptr);
+  Pool.FailAllocationsFrom(1);
+  // Needs (13 + 30) x 2 + 2 bytes, more than the 56 held.
+  EXPECT_EQ(TextBufferAppend(&Buffer, u"%30d", 7), nullptr);
+  ExpectFailed(Buffer);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);  // the old block did not leak
+  EXPECT_EQ(Pool.BadFrees(), 0u);
+  Pool.FailAllocationsFrom(0);
+  // A piece that would have fit the old block is refused as well: the text
+  // is never continued after a lost piece.
+  const std::size_t Allocations = Pool.Allocations();
+  EXPECT_EQ(TextBufferAppend(&Buffer, u","), nullptr);
+  EXPECT_EQ(Pool.Allocations(), Allocations);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
+}
+
+TEST(TextBuffer, RefusedPiecesFailTheRecord) {
+  const std::u16string OverLimit(MaxTextLength + 1, u'x');
+  struct Case {
+    const char *What;
+    const CHAR16 *Format;
+    UINT64 Width;
+  };
+  const Case Cases[] = {
+      {"null format", nullptr, 0},
+      {"format above the limit", OverLimit.c_str(), 0},
+      {"piece of 500,000 characters", u"%*d", 500000},
+      {"piece of a million characters", u"%*d", MaxTextLength},
+      {"piece of a huge width", u"%*d", 1ULL << 62},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    HostPool Pool;
+    TextBuffer Buffer = {};
+    ASSERT_NE(TextBufferAppend(&Buffer, u"Pci("), nullptr);
+    const std::size_t Allocations = Pool.Allocations();
+    EXPECT_EQ(TextBufferAppend(&Buffer, C.Format, C.Width, 7), nullptr);
+    ExpectFailed(Buffer);
+    EXPECT_EQ(Pool.Allocations(), Allocations);  // nothing grown for it
+    EXPECT_EQ(Pool.LiveBlocks(), 0u);
+    EXPECT_EQ(TextBufferAppend(&Buffer, u")"), nullptr);
+  }
+}
+
+TEST(TextBuffer, LargestPiece) {
+  // 499,999 characters: the printing room is 2 x 499,999 + 2 = 1,000,000
+  // characters, just inside the engine's limit.
+  HostPool Pool;
+  TextBuffer Buffer = {};
+  ASSERT_NE(TextBufferAppend(&Buffer, u"%*d", 499999ULL, 7), nullptr);
+  EXPECT_EQ(Buffer.Length, 499999u);
+  EXPECT_EQ(Buffer.AllocatedBytes, 2000000u);
+  EXPECT_EQ(Buffer.Text[499997], u' ');
+  EXPECT_EQ(Buffer.Text[499998], u'7');
+  EXPECT_EQ(Buffer.Text[499999], 0);
+  ExpectWellFormed(Buffer);
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, NullRecord) {
+  EXPECT_EQ(TextBufferAppend(nullptr, u"x"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// The firmware conversions of the format engine: %g (GUID), %t (time) and %r
+// (status). Each turns the directive's argument slot into a NUL-terminated ASCII
+// text that the engine then lays out like any other 1-byte argument text.
+#pragma once
+
+#include "uefi/base.h"
+
+// The engine's per-call scratch: the longest text made there is 37 characters.
+constexpr UINTN FormatScratchBytes = 38;
+
+// Slot: the address of an EFI_GUID, at any alignment, or 0. Returns
+// "<null guid>" for 0, otherwise Scratch holding the 36-character form.
+const CHAR8 *GuidConversionText(UINT64 Slot, CHAR8 *Scratch);
+// Slot: the address of an EFI_TIME, at any alignment, or 0. Returns
+// "<null time>" for 0, otherwise Scratch holding "MM/DD/YYYY  HH:MM".
+const CHAR8 *TimeConversionText(UINT64 Slot, CHAR8 *Scratch);
+// Slot: an EFI_STATUS. Returns its name from the status name table, or Scratch
+// holding the low 32 bits as eight hexadecimal digits for a status with no name.
+const CHAR8 *StatusConversionText(UINT64 Slot, CHAR8 *Scratch);
