@@ -169,6 +169,11 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
       Tail = (Tail << 16) | Group;
       Index++;
     }
+    if (*Cursor == u'.') {
+      // A dotted IPv4 tail ("::ffff:1.2.3.4"): its first octet would be taken
+      // as a group and the rest dropped, giving another address. Refused.
+      return EFI_UNSUPPORTED;
+    }
     if (*Cursor == u':') {
       if (Index == 8) {
         break;  // the ':' after eight groups is not read

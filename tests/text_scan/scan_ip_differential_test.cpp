@@ -5,7 +5,7 @@
 //         text after the fourth octet.
 //   IPv6: '0x' inside a group; a '/prefix' suffix (at most 128); text after
 //         the address (after eight groups even a ':'; after '::' a third ':');
-//         a dotted IPv4 tail, which we do not read (we stop at the '.').
+//         a dotted IPv4 tail, which we refuse rather than misread.
 #include <arpa/inet.h>
 
 #include <array>
@@ -293,10 +293,9 @@ std::size_t GroupCount6(const std::string &Address) {
 std::string Classify6(const std::string &Text, const std::optional<Bytes<16>> &Ours,
                       const std::optional<Bytes<16>> &Theirs) {
   if (!Ours) {
-    // The peer reads a dotted IPv4 tail; we stop at the '.', and what stands
-    // before it must not be a whole address for the peer either.
+    // The peer reads a dotted IPv4 tail; we refuse a '.' after a group.
     const std::size_t Dot = Text.find('.');
-    if (Theirs && Dot != std::string::npos && !Peer<16>(Text.substr(0, Dot))) {
+    if (Theirs && Dot != std::string::npos) {
       return "dotted IPv4 tail: refused by us";
     }
     return "";

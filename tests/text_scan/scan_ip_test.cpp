@@ -122,7 +122,8 @@ const Ipv6Case Ipv6Cases[] = {
     {u"::1 ", Ok, Loopback},
     {u":::", Ok, Zero16},            // a third ':' ends the address
     {u"1:::2", Ok, OneZeros},
-    {u"::ffff:1.2.3.4", Ok, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 1}},  // dotted tail not read
+    {u"::ffff:1.2.3.4", Bad, {}},  // dotted IPv4 tail: refused, not misread as ::ffff:0.0.0.1
+    {u"1::2.0", Bad, {}},          // a '.' right after a group
     // refused
     {u"1/64", Bad, {}},              // no '::' and not eight groups
     {u"1:/64", Bad, {}},             // '/' after a single ':'
