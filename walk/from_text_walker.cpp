@@ -233,6 +233,13 @@ UINT8 *DeviceNodeFromText(const FromTextTables *Tables, const CHAR16 *Text, UINT
   if (Length > MaxTextLength) {
     return Fail(&Path, Info, TextPathTooLong, 0, 0);
   }
+  // "," is the text of the end-of-instance node, as the to-text side writes it.
+  if (Length == 1 && Text[0] == u',') {
+    if (!AppendEnd(&Path, EndInstanceSubType)) {
+      return Fail(&Path, Info, TextPathOutOfMemory, 0, 0);
+    }
+    return Succeed(&Path, Size, Info);
+  }
   UINTN Depth = 0;
   for (UINTN Position = 0; Position < Length; Position++) {
     if (Text[Position] == u'(') {

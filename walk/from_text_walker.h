@@ -28,7 +28,9 @@ enum TextPathError : UINT32 {
 };
 
 // Where a conversion stopped: the failing node's index (0-based, counting the
-// nodes the text names) and the character offset of its first character.
+// nodes the text names, each ',' between instances included, so that it is the
+// node's index in the binary path) and the character offset of its first
+// character.
 struct TextPathErrorInfo {
   TextPathError Error;
   UINTN NodeIndex;
@@ -46,7 +48,8 @@ extern const FromTextTables HostFromTextTables;
 UINT8 *DevicePathFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
                           TextPathErrorInfo *Info);
 
-// The one node that Text names (no separators are looked for); its size in *Size.
+// The one node that Text names (no separators are looked for; "," alone is the
+// end-of-instance node); its size in *Size.
 UINT8 *DeviceNodeFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
                           TextPathErrorInfo *Info);
 

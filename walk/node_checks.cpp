@@ -77,6 +77,48 @@ constexpr NodeRequirement Requirements[] = {
 };
 // clang-format on
 
+constexpr UINTN RequirementCount = sizeof(Requirements) / sizeof(Requirements[0]);
+constexpr UINT8 NoRequirement = 0xFF;
+constexpr UINTN FamilySlots = 6;  // types 1-5 and the end type
+constexpr UINTN SubTypeSlots = 32;
+
+constexpr UINTN FamilySlot(UINT8 Type) {
+  return Type >= HardwareDevicePath && Type <= BbsDevicePath ? Type - HardwareDevicePath
+         : Type == EndDevicePath                              ? FamilySlots - 1
+                                                              : FamilySlots;
+}
+
+// The row of Requirements for each (Type, SubType), so that a node's row is
+// found without a scan; built at compile time.
+struct RequirementIndex {
+  UINT8 Row[FamilySlots][SubTypeSlots];
+};
+
+constexpr RequirementIndex BuildRequirementIndex() {
+  RequirementIndex Index = {};
+  for (UINTN Family = 0; Family < FamilySlots; Family++) {
+    for (UINTN SubType = 0; SubType < SubTypeSlots; SubType++) {
+      Index.Row[Family][SubType] = NoRequirement;
+    }
+  }
+  for (UINTN Row = 0; Row < RequirementCount; Row++) {
+    Index.Row[FamilySlot(Requirements[Row].Type)][Requirements[Row].SubType] = static_cast<UINT8>(Row);
+  }
+  return Index;
+}
+
+constexpr bool RequirementsIndexable() {
+  for (const NodeRequirement &Row : Requirements) {
+    if (FamilySlot(Row.Type) >= FamilySlots || Row.SubType >= SubTypeSlots) {
+      return false;
+    }
+  }
+  return RequirementCount < NoRequirement;
+}
+static_assert(RequirementsIndexable(), "every requirement row must fit the index");
+
+constexpr RequirementIndex RequirementRows = BuildRequirementIndex();
+
 // Offset just past the NUL of the ASCII string at Offset, or 0 when no NUL lies
 // before Length.
 UINTN AsciiEnd(const VOID *Node, UINTN Offset, UINTN Length) {
@@ -115,10 +157,10 @@ BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShort
   UINT8 Type = NodeType(Node);
   UINT8 SubType = NodeSubType(Node);
   UINTN Length = NodeLength(Node);
-  for (const NodeRequirement &Row : Requirements) {
-    if (Row.Type != Type || Row.SubType != SubType) {
-      continue;
-    }
+  const UINTN Family = FamilySlot(Type);
+  if (Family < FamilySlots && SubType < SubTypeSlots &&
+      RequirementRows.Row[Family][SubType] != NoRequirement) {
+    const NodeRequirement &Row = Requirements[RequirementRows.Row[Family][SubType]];
     if (Length < Row.MinLength) {
       return FALSE;
     }

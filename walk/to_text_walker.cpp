@@ -7,21 +7,54 @@ const ToTextTables HostToTextTables = {NodeToTextTable, NodeTypeNameTable};
 
 namespace {
 
-// Characters reserved up front per byte of input: enough for the common node
-// kinds, so that a path's text is rarely copied while it grows; a vendor node's
-// data takes two characters a byte.
+// Characters reserved per byte of input: enough for the common node kinds, so
+// that a path's text is rarely copied while it grows; a vendor node's data
+// takes two characters a byte.
 constexpr UINTN ReservedCharactersPerByte = 3;
 constexpr UINTN ReservedCharactersExtra = 32;
 
-BOOLEAN Reserve(TextBuffer *Buffer, UINTN InputBytes) {
-  UINTN Bytes = (InputBytes * ReservedCharactersPerByte + ReservedCharactersExtra) * sizeof(CHAR16);
-  VOID *Block = PoolAllocate(Bytes);
+// The room a reserve leaves never exceeds MaxTextLength characters: the text
+// buffer refuses to print into a larger room, so a bigger block would make
+// every append of a long path fail.
+UINTN RoomFor(UINTN InputBytes) {
+  if (InputBytes >= (MaxTextLength - ReservedCharactersExtra) / ReservedCharactersPerByte) {
+    return MaxTextLength;
+  }
+  return InputBytes * ReservedCharactersPerByte + ReservedCharactersExtra;
+}
+
+// Fails the record as TextBufferAppend does, freeing the text held.
+void FailRecord(TextBuffer *Buffer) {
+  if (Buffer->Text != nullptr) {
+    PoolFree(Buffer->Text);
+  }
+  Buffer->Text = nullptr;
+  Buffer->Length = 0;
+  Buffer->AllocatedBytes = TextBufferFailedBytes;
+}
+
+// TRUE when Count more characters and the NUL fit the block as it stands.
+BOOLEAN RoomInPlace(const TextBuffer *Buffer, UINTN Count) {
+  return Buffer->Text != nullptr && (Buffer->Length + Count + 1) * sizeof(CHAR16) <= Buffer->AllocatedBytes;
+}
+
+// Makes sure the block has room for the text of the next NodeBytes of input,
+// and when it must grow, grows it at once for the RestBytes still to come
+// (within the room limit above). Without this, a text longer than one reserve
+// would grow by the text buffer's rule, a little more than the piece at hand
+// each time, and be copied again every few pieces. The block stays zero-filled
+// after the text. FALSE (the record failed) when the block cannot grow.
+BOOLEAN KeepRoom(TextBuffer *Buffer, UINTN NodeBytes, UINTN RestBytes) {
+  if (RoomInPlace(Buffer, RoomFor(NodeBytes))) {
+    return TRUE;
+  }
+  const UINTN Bytes = (Buffer->Length + RoomFor(RestBytes)) * sizeof(CHAR16);
+  VOID *Block = PoolReallocate(Buffer->Length * sizeof(CHAR16), Bytes, Buffer->Text);
   if (Block == nullptr) {
+    FailRecord(Buffer);
     return FALSE;
   }
-  ZeroBytes(Block, Bytes);
   Buffer->Text = static_cast<CHAR16 *>(Block);
-  Buffer->Length = 0;
   Buffer->AllocatedBytes = Bytes;
   return TRUE;
 }
@@ -44,10 +77,27 @@ const CHAR16 *FindFamilyName(const NodeTypeNameEntry *Rows, UINT8 Type) {
   return nullptr;
 }
 
+// Characters that fit are written in place, keeping the record's rules
+// (Text[Length] NUL, zeros after it); otherwise the piece goes through
+// TextBufferAppend and its growth rule. The reserve makes the in-place case the
+// usual one, and it spares the walker's one-character separators and the
+// generic form's hex digits a trip through the format engine.
+void AppendCharacter(TextBuffer *Buffer, CHAR16 Character) {
+  if (!RoomInPlace(Buffer, 1)) {
+    const CHAR16 Piece[2] = {Character, 0};
+    TextBufferAppend(Buffer, u"%s", static_cast<const CHAR16 *>(Piece));
+    return;
+  }
+  Buffer->Text[Buffer->Length++] = Character;
+  Buffer->Text[Buffer->Length] = 0;
+}
+
+constexpr CHAR16 HexDigits[] = u"0123456789ABCDEF";
+
 // The generic form, which the generic from-text keywords read back into the
 // same bytes: Family(SubType,HEX) or Path(Type,SubType,HEX), numbers in decimal,
-// the body as two hex digits a byte in stored order, and no data part for a
-// node that is only a header.
+// the body as two upper-case hex digits a byte in stored order, and no data
+// part for a node that is only a header.
 void AppendGenericNode(TextBuffer *Buffer, const ToTextTables *Tables,
                        const EFI_DEVICE_PATH_PROTOCOL *Node) {
   const CHAR16 *Family = FindFamilyName(Tables->FamilyNames, NodeType(Node));
@@ -58,12 +108,20 @@ void AppendGenericNode(TextBuffer *Buffer, const ToTextTables *Tables,
   }
   UINTN Length = NodeLength(Node);
   if (Length > NodeHeaderSize) {
-    TextBufferAppend(Buffer, u",");
+    AppendCharacter(Buffer, u',');
     for (UINTN Offset = NodeHeaderSize; Offset < Length; Offset++) {
-      TextBufferAppend(Buffer, u"%02x", ReadU8(Node, Offset));
+      const UINT8 Byte = ReadU8(Node, Offset);
+      if (RoomInPlace(Buffer, 2)) {
+        Buffer->Text[Buffer->Length] = HexDigits[Byte >> 4];
+        Buffer->Text[Buffer->Length + 1] = HexDigits[Byte & 0xF];
+        Buffer->Length += 2;
+        Buffer->Text[Buffer->Length] = 0;
+      } else {
+        TextBufferAppend(Buffer, u"%02x", Byte);
+      }
     }
   }
-  TextBufferAppend(Buffer, u")");
+  AppendCharacter(Buffer, u')');
 }
 
 void AppendNode(TextBuffer *Buffer, const ToTextTables *Tables, const EFI_DEVICE_PATH_PROTOCOL *Node,
@@ -152,20 +210,30 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
   UINTN EndOffset = Offset;
   UINTN EndIndex = Index;
 
-  if (!Reserve(&Buffer, EndOffset)) {
+  if (!KeepRoom(&Buffer, EndOffset, EndOffset)) {
     return Fail(&Buffer, Info, DevicePathOutOfMemory, 0, 0);
   }
   BOOLEAN AfterNode = FALSE;
+  Index = 0;
   for (Offset = 0; Offset < EndOffset;) {
     const EFI_DEVICE_PATH_PROTOCOL *Node =
         reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input + Offset);
     BOOLEAN EndInstance = NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndInstanceSubType;
+    if (!KeepRoom(&Buffer, NodeLength(Node), EndOffset - Offset)) {
+      return Fail(&Buffer, Info, DevicePathOutOfMemory, Index, Offset);
+    }
     if (AfterNode && !EndInstance) {
-      TextBufferAppend(&Buffer, u"/");
+      AppendCharacter(&Buffer, u'/');
     }
     AppendNode(&Buffer, Tables, Node, DisplayOnly, AllowShortcuts);
+    // A lost piece leaves the record failed (Text null): the node whose text
+    // could not be kept is the one reported.
+    if (Buffer.Text == nullptr) {
+      return Fail(&Buffer, Info, DevicePathOutOfMemory, Index, Offset);
+    }
     AfterNode = !EndInstance;
     Offset += NodeLength(Node);
+    Index++;
   }
   return Finish(&Buffer, TextLength, Info, EndIndex, EndOffset);
 }
@@ -183,7 +251,7 @@ CHAR16 *DeviceNodeToText(const ToTextTables *Tables, const VOID *Node, UINTN Siz
     return Fail(&Buffer, Info, Error, 0, 0);
   }
   UINTN Length = NodeLength(Input);
-  if (!Reserve(&Buffer, Length)) {
+  if (!KeepRoom(&Buffer, Length, Length)) {
     return Fail(&Buffer, Info, DevicePathOutOfMemory, 0, 0);
   }
   // The end-of-path node has no text.

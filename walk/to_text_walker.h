@@ -19,7 +19,8 @@ enum DevicePathError : UINT32 {
 };
 
 // Where a conversion stopped: the failing node's index (0-based) and byte offset
-// in the input.
+// in the input. For DevicePathOutOfMemory it is the node whose text could not
+// be kept (node 0 when the text block could not be reserved).
 struct DevicePathErrorInfo {
   DevicePathError Error;
   UINTN NodeIndex;

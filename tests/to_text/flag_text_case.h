@@ -20,6 +20,12 @@ struct FlagTextCase {
 };
 
 inline void ExpectFlagTexts(const std::vector<FlagTextCase> &Cases) {
+  if (ToTextCaseSink != nullptr) {
+    for (const FlagTextCase &Case : Cases) {
+      ToTextCaseSink->push_back({Case.Node, Case.DisplayOnly, Case.AllowShortcuts, Case.Expected});
+    }
+    return;
+  }
   for (const FlagTextCase &Case : Cases) {
     SCOPED_TRACE(Case.Expected + (Case.DisplayOnly ? " (display only)" : "") +
                  (Case.AllowShortcuts ? " (shortcuts)" : ""));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/cases.h"
 #include "tests/to_text/flag_text_case.h"
 
 namespace {
@@ -35,7 +36,7 @@ constexpr std::uint32_t Pnp(std::uint32_t Product) { return Product << 16 | 0x41
 // "ABC" in EISA compression: 1 << 10 | 2 << 5 | 3.
 constexpr std::uint32_t Abc(std::uint32_t Product) { return Product << 16 | 0x0443; }
 
-TEST(HardwareNodeToText, FixedFormsPrintTheirFields) {
+TO_TEXT_CASES_TEST(HardwareNodeToText, FixedFormsPrintTheirFields) {
   ExpectFlagTexts({
       {Hw(0x01, "021F"), false, false, "Pci(0x1F,0x2)"},  // stored function first
       {Hw(0x01, "000A"), true, true, "Pci(0xA,0x0)"},
@@ -54,7 +55,7 @@ TEST(HardwareNodeToText, FixedFormsPrintTheirFields) {
   });
 }
 
-TEST(AcpiNodeToText, PnpShortFormsOtherwiseTheWholeIdentifier) {
+TO_TEXT_CASES_TEST(AcpiNodeToText, PnpShortFormsOtherwiseTheWholeIdentifier) {
   ExpectFlagTexts({
       {Acpi(Pnp(0x0A03), 0), false, false, "PciRoot(0x0)"},
       {Acpi(Pnp(0x0A03), 0), true, true, "PciRoot(0x0)"},  // flags ignored
@@ -72,7 +73,7 @@ TEST(AcpiNodeToText, PnpShortFormsOtherwiseTheWholeIdentifier) {
   });
 }
 
-TEST(AcpiExNodeToText, FullFormShowsNumbersAndStrings) {
+TO_TEXT_CASES_TEST(AcpiExNodeToText, FullFormShowsNumbersAndStrings) {
   ExpectFlagTexts({
       {AcpiEx(Pnp(0x0A08), 0, Pnp(0x0A03)), false, false, "AcpiEx(PNP0A08,PNP0A03,0x0,,,)"},
       {AcpiEx(0, 5, 0, "ABCD0001"), false, false, "AcpiEx(@@@0000,@@@0000,0x5,ABCD0001,,)"},
@@ -86,7 +87,7 @@ TEST(AcpiExNodeToText, FullFormShowsNumbersAndStrings) {
   });
 }
 
-TEST(AcpiExNodeToText, ExpandedFormForAStringUidInEitherMode) {
+TO_TEXT_CASES_TEST(AcpiExNodeToText, ExpandedFormForAStringUidInEitherMode) {
   ExpectFlagTexts({
       {AcpiEx(Pnp(0x0A03), 0, 0, "", "XYZ"), false, false, "AcpiExp(PNP0A03,0,XYZ)"},
       {AcpiEx(Pnp(0x0501), 0, Pnp(0x0C0A), "", "U1"), false, false, "AcpiExp(PNP0501,PNP0C0A,U1)"},
@@ -96,7 +97,7 @@ TEST(AcpiExNodeToText, ExpandedFormForAStringUidInEitherMode) {
   });
 }
 
-TEST(AcpiExNodeToText, DisplayOnlyRootBridgeAndShortForms) {
+TO_TEXT_CASES_TEST(AcpiExNodeToText, DisplayOnlyRootBridgeAndShortForms) {
   ExpectFlagTexts({
       {AcpiEx(Pnp(0x0A08), 0, Pnp(0x0A03)), true, false, "PcieRoot()"},  // HID 0A08 beats CID 0A03
       {AcpiEx(Pnp(0x0A03), 0, 0, "", "XYZ"), true, false, "PciRoot(XYZ)"},
@@ -113,7 +114,7 @@ TEST(AcpiExNodeToText, DisplayOnlyRootBridgeAndShortForms) {
   });
 }
 
-TEST(AcpiAdrNodeToText, OneValuePlusOnePerWholeFourBytes) {
+TO_TEXT_CASES_TEST(AcpiAdrNodeToText, OneValuePlusOnePerWholeFourBytes) {
   ExpectFlagTexts({
       {AcpiAdr(U32(0x80010100)), false, false, "AcpiAdr(0x80010100)"},
       {AcpiAdr(U32(1) + U32(2) + U32(3)), false, false, "AcpiAdr(0x1,0x2,0x3)"},

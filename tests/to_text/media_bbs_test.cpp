@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/cases.h"
 #include "tests/to_text/flag_text_case.h"
 #include "tests/to_text/node_text_case.h"
 
@@ -48,7 +49,7 @@ Bytes Hd(const std::string &Number, const std::string &Signature, const std::str
   return MediaNode(0x01, Number + Start + "0000100000000000" + Signature + MbrType + SignatureType);
 }
 
-TEST(HdNodeToText, ShowsTheSignatureByItsType) {
+TO_TEXT_CASES_TEST(HdNodeToText, ShowsTheSignatureByItsType) {
   const std::string Mbr = "78563412" + Zeros(12);
   ExpectNodeTexts({
       {Hd("01000000", Mbr, "01", "01"), false, "HD(1,MBR,0x12345678,0x800,0x100000)"},
@@ -65,7 +66,7 @@ TEST(HdNodeToText, ShowsTheSignatureByItsType) {
   });
 }
 
-TEST(CdromNodeToText, ShortensToTheBootEntryForDisplay) {
+TO_TEXT_CASES_TEST(CdromNodeToText, ShortensToTheBootEntryForDisplay) {
   const Bytes Cdrom = MediaNode(0x02, "01000000" "2000000000000000" "0004000000000000");
   ExpectNodeTexts({
       {Cdrom, false, "CDROM(0x1,0x20,0x400)"},
@@ -83,7 +84,7 @@ std::string WideHex(const std::u16string &Text) {
   return Out + "0000";
 }
 
-TEST(FilePathNodeToText, ShowsThePathItselfUpToItsNul) {
+TO_TEXT_CASES_TEST(FilePathNodeToText, ShowsThePathItselfUpToItsNul) {
   std::string Long;
   for (int I = 0; Long.size() < 300; I++) {
     Long += "\\dir" + std::to_string(I);
@@ -103,7 +104,7 @@ TEST(FilePathNodeToText, ShowsThePathItselfUpToItsNul) {
   });
 }
 
-TEST(GuidNodesToText, ShowTheGuidUpperCase) {
+TO_TEXT_CASES_TEST(GuidNodesToText, ShowTheGuidUpperCase) {
   const std::string Lower = "0a0b0c0d-0e0f-1011-aabb-ccddeeff0011";
   ExpectNodeTexts({
       {MediaNode(0x05, GuidHex(SampleGuid)), false, "Media(" + SampleGuid + ")"},
@@ -113,7 +114,7 @@ TEST(GuidNodesToText, ShowTheGuidUpperCase) {
   });
 }
 
-TEST(OffsetNodeToText, ShowsBothEnds) {
+TO_TEXT_CASES_TEST(OffsetNodeToText, ShowsBothEnds) {
   ExpectNodeTexts({
       {MediaNode(0x08, Zeros(4) + Zeros(8) + "FF01000000000000"), false, "Offset(0x0,0x1FF)"},
       // The reserved word is not shown.
@@ -128,7 +129,7 @@ Bytes RamDisk(const std::string &Guid, const std::string &Instance = "0000",
   return MediaNode(0x09, Start + "FFFFFF1000000000" + GuidHex(Guid) + Instance);
 }
 
-TEST(RamDiskNodeToText, ShortensTheFourKnownKindsAndShowsAnyOtherGuid) {
+TO_TEXT_CASES_TEST(RamDiskNodeToText, ShortensTheFourKnownKindsAndShowsAnyOtherGuid) {
   ExpectNodeTexts({
       {RamDisk("77AB535A-45FC-624B-5560-F7B281D1F96E"), false, "VirtualDisk(0x10000000,0x10FFFFFF,0)"},
       {RamDisk("3D5ABD30-4175-87CE-6D64-D2ADE523C4BB"), false, "VirtualCD(0x10000000,0x10FFFFFF,0)"},
@@ -155,7 +156,7 @@ Bytes BbsNode(const std::string &DeviceType, const std::string &Status, const st
   return MakeNode(Bbs, 0x01, HexBytes(DeviceType + Status + AsciiHex(Description) + "00" + After));
 }
 
-TEST(BbsNodeToText, NamesTheSixDeviceTypesAndShowsOthersAsNumbers) {
+TO_TEXT_CASES_TEST(BbsNodeToText, NamesTheSixDeviceTypesAndShowsOthersAsNumbers) {
   ExpectNodeTexts({
       {BbsNode("0200", "0000", "BootDisk"), false, "BBS(HD,BootDisk,0x0)"},
       {BbsNode("0200", "0000", "BootDisk"), true, "BBS(HD,BootDisk)"},

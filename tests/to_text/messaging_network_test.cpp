@@ -6,6 +6,7 @@
 
 #include "tests/support/host_pool.h"
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/cases.h"
 #include "tests/to_text/flag_text_case.h"
 #include "tests/to_text/node_text_case.h"
 
@@ -23,7 +24,7 @@ std::string AsciiHex(const std::string &Text) { return HexString(Bytes(Text.begi
 
 const std::string Ipv6Zero = "0000:0000:0000:0000:0000:0000:0000:0000";
 
-TEST(MacNodeToText, ShowsSixBytesForEthernetTypesAndAllThirtyTwoOtherwise) {
+TO_TEXT_CASES_TEST(MacNodeToText, ShowsSixBytesForEthernetTypesAndAllThirtyTwoOtherwise) {
   const std::string Address = "001122AABBCC" + Zeros(26);
   const std::string Counting = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
   ExpectNodeTexts({
@@ -41,7 +42,7 @@ Bytes Ipv4(const std::string &Protocol, const std::string &Static, const std::st
   return Node(0x0C, "C0A8000A" "C0A80001" "D2042E16" + Protocol + Static + Tail);
 }
 
-TEST(Ipv4NodeToText, ShowsGatewayAndMaskOnlyAtTheFullLength) {
+TO_TEXT_CASES_TEST(Ipv4NodeToText, ShowsGatewayAndMaskOnlyAtTheFullLength) {
   const std::string Full = "C0A800FE" "FFFFFF00";
   ExpectNodeTexts({
       {Ipv4("0600", "01", Full), false, "IPv4(192.168.0.1,TCP,Static,192.168.0.10,192.168.0.254,255.255.255.0)"},
@@ -64,7 +65,7 @@ Bytes Ipv6(const std::string &Local, const std::string &Remote, const std::strin
   return Node(0x0D, Local + Remote + "D2042E16" + Protocol + Origin + Tail);
 }
 
-TEST(Ipv6NodeToText, ShowsPrefixAndGatewayOnlyAtTheFullLength) {
+TO_TEXT_CASES_TEST(Ipv6NodeToText, ShowsPrefixAndGatewayOnlyAtTheFullLength) {
   const std::string Z = Zeros(16);
   const std::string LinkLocal = "FE80" + Zeros(13) + "01";
   const std::string Counting = "000102030405060708090A0B0C0D0E0F";
@@ -90,7 +91,7 @@ TEST(Ipv6NodeToText, ShowsPrefixAndGatewayOnlyAtTheFullLength) {
   });
 }
 
-TEST(InfinibandNodeToText, ShowsThePortGidAsAGuid) {
+TO_TEXT_CASES_TEST(InfinibandNodeToText, ShowsThePortGidAsAGuid) {
   ExpectNodeTexts({
       {Node(0x09, "01000000" "61DFE48BCA93D211AA0D00E098032B8C" "8877665544332211" + Zeros(8) +
                       "FFFFFFFFFFFFFFFF"),
@@ -105,7 +106,7 @@ Bytes Uart(const std::string &Baud, const std::string &DataParityStop) {
   return Node(0x0E, "00000000" + Baud + DataParityStop);
 }
 
-TEST(UartNodeToText, ShowsDefaultsAndEveryParityAndStopBitsWord) {
+TO_TEXT_CASES_TEST(UartNodeToText, ShowsDefaultsAndEveryParityAndStopBitsWord) {
   const std::string B115200 = "00C2010000000000";
   ExpectNodeTexts({
       {Uart(B115200, "080101"), false, "Uart(115200,8,N,1)"},
@@ -127,7 +128,7 @@ Bytes Iscsi(const std::string &Protocol, const std::string &Login, const std::st
   return Node(0x13, Protocol + Login + Lun + Tag + AsciiHex(Name) + "00" + After);
 }
 
-TEST(IscsiNodeToText, ShowsDigestsAuthenticationAndProtocol) {
+TO_TEXT_CASES_TEST(IscsiNodeToText, ShowsDigestsAuthenticationAndProtocol) {
   const std::string Lun0 = Zeros(8);
   const std::string Name = "iqn.2024-01.org.example:disk";
   const std::string Head = "iSCSI(" + Name + ",0x1,0x0000000000000000,";
@@ -148,7 +149,7 @@ TEST(IscsiNodeToText, ShowsDigestsAuthenticationAndProtocol) {
   });
 }
 
-TEST(VlanNodeToText, ShowsTheIdInDecimal) {
+TO_TEXT_CASES_TEST(VlanNodeToText, ShowsTheIdInDecimal) {
   ExpectNodeTexts({
       {Node(0x14, "6400"), false, "Vlan(100)"},
       {Node(0x14, "0000"), false, "Vlan(0)"},
@@ -156,7 +157,7 @@ TEST(VlanNodeToText, ShowsTheIdInDecimal) {
   });
 }
 
-TEST(DnsNodeToText, ShowsEveryWholeServerSlot) {
+TO_TEXT_CASES_TEST(DnsNodeToText, ShowsEveryWholeServerSlot) {
   // Bytes after the four of an IPv4 address are part of its slot, not shown.
   const std::string First = "0A000001" + std::string(24, 'E');
   const std::string Second = "0A000002" + Zeros(12);
@@ -174,7 +175,7 @@ TEST(DnsNodeToText, ShowsEveryWholeServerSlot) {
   });
 }
 
-TEST(UriNodeToText, ShowsExactlyTheBytesOfTheNode) {
+TO_TEXT_CASES_TEST(UriNodeToText, ShowsExactlyTheBytesOfTheNode) {
   ExpectNodeTexts({
       {Node(0x18, ""), false, "Uri()"},
       {Node(0x18, AsciiHex("http://192.168.0.1/boot.efi")), false, "Uri(http://192.168.0.1/boot.efi)"},
@@ -196,7 +197,7 @@ TEST(UriNodeToText, NeedsNoMemoryBeyondTheText) {
   EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
-TEST(BluetoothNodeToText, ShowsTheAddressInStoredOrder) {
+TO_TEXT_CASES_TEST(BluetoothNodeToText, ShowsTheAddressInStoredOrder) {
   ExpectNodeTexts({
       {Node(0x1B, "010203040506"), false, "Bluetooth(010203040506)"},
       {Node(0x1B, "ABCDEF000A0B"), false, "Bluetooth(ABCDEF000A0B)"},
@@ -205,7 +206,7 @@ TEST(BluetoothNodeToText, ShowsTheAddressInStoredOrder) {
   });
 }
 
-TEST(WifiNodeToText, ShowsTheNameUpToItsFirstZeroOrAllThirtyTwoBytes) {
+TO_TEXT_CASES_TEST(WifiNodeToText, ShowsTheNameUpToItsFirstZeroOrAllThirtyTwoBytes) {
   const std::string Full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
   ExpectNodeTexts({
       {Node(0x1C, AsciiHex("HomeNet") + Zeros(25)), false, "Wi-Fi(HomeNet)"},

@@ -10,6 +10,7 @@
 #include "notifier/pool.h"
 #include "tests/support/host_pool.h"
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/cases.h"
 #include "tests/to_text/flag_text_case.h"
 
 namespace {
@@ -44,7 +45,7 @@ const std::string ZeroLun = "0000000000000000";
 
 Bytes SasEx(std::uint16_t Topology) { return Node(0x16, Address + ZeroLun + U16(Topology) + U16(1)); }
 
-TEST(MessagingStorageNodeToText, FixedFormsPrintTheirFields) {
+TO_TEXT_CASES_TEST(MessagingStorageNodeToText, FixedFormsPrintTheirFields) {
   ExpectFlagTexts({
       {Node(0x02, "0100" "0200"), false, false, "Scsi(0x1,0x2)"},
       {Node(0x02, "FFFF" "FFFF"), true, true, "Scsi(0xFFFF,0xFFFF)"},
@@ -67,7 +68,7 @@ TEST(MessagingStorageNodeToText, FixedFormsPrintTheirFields) {
   });
 }
 
-TEST(AtaNodeToText, WordsForChannelAndDriveUnlessDisplayOnly) {
+TO_TEXT_CASES_TEST(AtaNodeToText, WordsForChannelAndDriveUnlessDisplayOnly) {
   ExpectFlagTexts({
       {Node(0x01, "01" "00" "0000"), false, false, "Ata(Secondary,Master,0x0)"},
       {Node(0x01, "01" "00" "0000"), true, false, "Ata(0x0)"},
@@ -78,7 +79,7 @@ TEST(AtaNodeToText, WordsForChannelAndDriveUnlessDisplayOnly) {
   });
 }
 
-TEST(FibreExNodeToText, StoredBytesAsSixteenDigitsEach) {
+TO_TEXT_CASES_TEST(FibreExNodeToText, StoredBytesAsSixteenDigitsEach) {
   ExpectFlagTexts({
       {Node(0x15, "00000000" "102030405060 7A8B" + ZeroLun), false, false,
        "FibreEx(0x1020304050607A8B,0x0000000000000000)"},
@@ -87,7 +88,7 @@ TEST(FibreExNodeToText, StoredBytesAsSixteenDigitsEach) {
   });
 }
 
-TEST(SasExNodeToText, DecodesTheTopologyWordWithoutAReservedWord) {
+TO_TEXT_CASES_TEST(SasExNodeToText, DecodesTheTopologyWordWithoutAReservedWord) {
   const std::string Pre = "SasEx(0x1122334455667788,0x0000000000000000,0x1,";
   ExpectFlagTexts({
       {SasEx(0x0000), false, false, Pre + "NoTopology,0,0,0)"},
@@ -105,7 +106,7 @@ TEST(SasExNodeToText, DecodesTheTopologyWordWithoutAReservedWord) {
   });
 }
 
-TEST(UsbWwidNodeToText, SerialBetweenQuotesUpToItsFirstZeroUnit) {
+TO_TEXT_CASES_TEST(UsbWwidNodeToText, SerialBetweenQuotesUpToItsFirstZeroUnit) {
   const std::u16string Long(70, u'S');
   ExpectFlagTexts({
       {UsbWwid(0, u"AB12"), false, false, "UsbWwid(0x1234,0x5678,0x0,\"AB12\")"},  // no terminator
@@ -155,7 +156,7 @@ TEST(UsbWwidNodeToText, SameTextWhenTheSerialCopyCannotBeAllocated) {
   }
 }
 
-TEST(UsbClassNodeToText, ClassKeywordsThenApplicationSubclassesThenTheGeneralForm) {
+TO_TEXT_CASES_TEST(UsbClassNodeToText, ClassKeywordsThenApplicationSubclassesThenTheGeneralForm) {
   const std::string Ids = "(0x1234,0x5678,";
   ExpectFlagTexts({
       {UsbClass(1, 1), false, false, "UsbAudio" + Ids + "0x1,0x2)"},

@@ -17,6 +17,7 @@
 #include "notifier/pool.h"
 #include "tests/support/host_pool.h"
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/cases.h"
 
 inline std::optional<std::string> NodeToTextAtOddAddress(const Bytes &Node, bool DisplayOnly = false,
                                                          bool AllowShortcuts = false) {
@@ -58,6 +59,12 @@ struct NodeTextCase {
 
 // Every case must give its text both at an aligned and at an odd address.
 inline void ExpectNodeTexts(const std::vector<NodeTextCase> &Cases) {
+  if (ToTextCaseSink != nullptr) {
+    for (const NodeTextCase &Case : Cases) {
+      ToTextCaseSink->push_back({Case.Node, Case.DisplayOnly, false, Case.Expected});
+    }
+    return;
+  }
   for (const NodeTextCase &Case : Cases) {
     SCOPED_TRACE(Case.Expected + (Case.DisplayOnly ? " (display only)" : ""));
     EXPECT_EQ(NodeToText(Case.Node, Case.DisplayOnly), Case.Expected);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/node_bytes.h"
+#include "tests/to_text/cases.h"
 #include "tests/to_text/flag_text_case.h"
 
 namespace {
@@ -34,7 +35,7 @@ Bytes SasNodeOf(const std::string &Reserved, const std::string &Address, const s
 
 const std::string Addr5A = "5A00000000000000";
 
-TEST(VendorNodeToText, GeneralFormShowsFamilyGuidAndEveryDataByte) {
+TO_TEXT_CASES_TEST(VendorNodeToText, GeneralFormShowsFamilyGuidAndEveryDataByte) {
   std::string Counting;
   for (int I = 0; I < 300; I++) {
     Counting += HexString(Bytes{static_cast<std::uint8_t>(I)});
@@ -52,7 +53,7 @@ TEST(VendorNodeToText, GeneralFormShowsFamilyGuidAndEveryDataByte) {
   });
 }
 
-TEST(VendorNodeToText, MessagingShortcutsForTerminalsAndDebugPortIgnoreData) {
+TO_TEXT_CASES_TEST(VendorNodeToText, MessagingShortcutsForTerminalsAndDebugPortIgnoreData) {
   ExpectFlagTexts({
       {Msg(PcAnsi), false, true, "VenPcAnsi()"},
       {Msg(PcAnsi, "01020304"), false, true, "VenPcAnsi()"},  // data not shown
@@ -68,7 +69,7 @@ TEST(VendorNodeToText, MessagingShortcutsForTerminalsAndDebugPortIgnoreData) {
 }
 
 // FlowControlMap & 3 == 3 has no word: the general form keeps the exact bytes.
-TEST(VendorNodeToText, UartFlowControlWordsFromTheLowTwoBits) {
+TO_TEXT_CASES_TEST(VendorNodeToText, UartFlowControlWordsFromTheLowTwoBits) {
   ExpectFlagTexts({
       {Msg(Uart, "00000000"), false, true, "UartFlowCtrl(None)"},
       {Msg(Uart, "01000000"), false, true, "UartFlowCtrl(Hardware)"},
@@ -82,7 +83,7 @@ TEST(VendorNodeToText, UartFlowControlWordsFromTheLowTwoBits) {
   });
 }
 
-TEST(VendorNodeToText, SasFormDecodesTheTopologyWord) {
+TO_TEXT_CASES_TEST(VendorNodeToText, SasFormDecodesTheTopologyWord) {
   const std::string Pre = "SAS(0x5A,0x0,0x1,";
   ExpectFlagTexts({
       {SasNodeOf("00000000", Addr5A, "2203"), false, true, Pre + "SAS,External,Direct,0x4,0x0)"},
@@ -104,7 +105,7 @@ TEST(VendorNodeToText, SasFormDecodesTheTopologyWord) {
   });
 }
 
-TEST(EndInstanceNodeToText, AddsExactlyOneCommaWhateverTheFlags) {
+TO_TEXT_CASES_TEST(EndInstanceNodeToText, AddsExactlyOneCommaWhateverTheFlags) {
   ExpectFlagTexts({
       {MakeNode(0x7F, 0x01, {}), false, false, ","},
       {MakeNode(0x7F, 0x01, {}), true, true, ","},

@@ -48,7 +48,8 @@ const char Usage[] =
     "      (prefix present) or --raw (no prefix); FILE - reads standard input\n"
     "  boot-entries [DIR]\n"
     "      the same for every Boot#### variable in DIR (default\n"
-    "      /sys/firmware/efi/efivars), in BootOrder order when BootOrder exists\n"
+    "      /sys/firmware/efi/efivars), each after a Boot#### line, in BootOrder\n"
+    "      order when BootOrder exists, the entries it does not name after them\n"
     "  make-load-option --description TEXT [--attributes N] [--optional-data HEX] PATHTEXT\n"
     "      write an EFI_LOAD_OPTION for PATHTEXT to standard output (attributes\n"
     "      default to 1, active)\n"
@@ -110,10 +111,15 @@ ByteVector HexArgument(const std::string &Argument) {
   return *Bytes;
 }
 
+// The walker reads NUL-terminated text: a NUL inside the text (possible from
+// standard input) would cut it short without a word, so it is refused.
 std::u16string TextArgument(const std::string &Argument) {
   auto Text = Utf16FromUtf8(ArgumentText(Argument));
   if (!Text) {
     Fail(ExitBadInput, "text is not valid UTF-8");
+  }
+  if (Text->find(u'\0') != std::u16string::npos) {
+    Fail(ExitBadInput, "text holds a NUL character");
   }
   return *Text;
 }
@@ -199,12 +205,20 @@ int NodeToTextCommand(const std::vector<std::string> &Args) {
   return 0;
 }
 
-std::string FromTextError(const TextPathErrorInfo &Info) {
+// The walker counts UTF-16 code units; the message counts characters, so a
+// surrogate pair before the failing node counts once.
+std::string FromTextError(const TextPathErrorInfo &Info, const std::u16string &Text) {
   if (Info.Error == TextPathOutOfMemory || Info.Error == TextPathTooLong) {
     return TextPathErrorText(Info.Error);
   }
+  std::size_t Characters = 0;
+  for (std::size_t Index = 0; Index < Info.TextOffset && Index < Text.size(); Index++) {
+    bool Trailing = Text[Index] >= 0xDC00 && Text[Index] <= 0xDFFF && Index > 0 &&
+                    Text[Index - 1] >= 0xD800 && Text[Index - 1] <= 0xDBFF;
+    if (!Trailing) Characters++;
+  }
   return "node " + std::to_string(Info.NodeIndex) + " at character " +
-         std::to_string(Info.TextOffset) + ": " + TextPathErrorText(Info.Error);
+         std::to_string(Characters) + ": " + TextPathErrorText(Info.Error);
 }
 
 ByteVector PathFromText(const std::u16string &Text) {
@@ -212,7 +226,7 @@ ByteVector PathFromText(const std::u16string &Text) {
   TextPathErrorInfo Info = {};
   UINT8 *Path = DevicePathFromText(&HostFromTextTables, Text.c_str(), &Size, &Info);
   if (Path == nullptr) {
-    Fail(ExitBadInput, FromTextError(Info));
+    Fail(ExitBadInput, FromTextError(Info, Text));
   }
   ByteVector Out(Path, Path + Size);
   PoolFree(Path);
@@ -231,27 +245,30 @@ int NodeFromTextCommand(const std::vector<std::string> &Args) {
   TextPathErrorInfo Info = {};
   UINT8 *Node = DeviceNodeFromText(&HostFromTextTables, Text.c_str(), &Size, &Info);
   if (Node == nullptr) {
-    Fail(ExitBadInput, FromTextError(Info));
+    Fail(ExitBadInput, FromTextError(Info, Text));
   }
   std::cout << FormatHex(Node, Size) << '\n';
   PoolFree(Node);
   return 0;
 }
 
-void PrintLoadOption(const LoadOption &Option) {
-  std::cout << "Description: " << Utf8FromUtf16(Option.Description.data(), Option.Description.size())
-            << '\n';
+// The lines that describe a load option. Every path is converted before
+// anything is printed, so a refused path leaves no partial output.
+std::string LoadOptionText(const LoadOption &Option) {
+  std::string Out = "Description: " +
+                    Utf8FromUtf16(Option.Description.data(), Option.Description.size()) + '\n';
   char Attributes[16];
   std::snprintf(Attributes, sizeof Attributes, "0x%08X", Option.Attributes);
-  std::cout << "Attributes: " << Attributes << " (" << DescribeAttributes(Option.Attributes)
-            << ")\n";
+  Out += std::string("Attributes: ") + Attributes + " (" + DescribeAttributes(Option.Attributes) +
+         ")\n";
   for (const ByteVector &Path : SplitFilePathList(Option.FilePathList)) {
-    std::cout << "Path: " << PathText(Path, false, true) << '\n';
+    Out += "Path: " + PathText(Path, false, true) + '\n';
   }
   if (!Option.OptionalData.empty()) {
-    std::cout << "OptionalData: " << FormatHex(Option.OptionalData.data(), Option.OptionalData.size())
-              << '\n';
+    Out += "OptionalData: " + FormatHex(Option.OptionalData.data(), Option.OptionalData.size()) +
+           '\n';
   }
+  return Out;
 }
 
 int LoadOptionCommand(const std::vector<std::string> &Args) {
@@ -276,7 +293,7 @@ int LoadOptionCommand(const std::vector<std::string> &Args) {
   if (!Option) {
     Fail(ExitBadInput, Operands[0] + ": " + Why);
   }
-  PrintLoadOption(*Option);
+  std::cout << LoadOptionText(*Option);
   return 0;
 }
 
@@ -303,6 +320,9 @@ int BootNumber(const std::string &Name) {
   return Number;
 }
 
+// Each Boot#### variable as a "Boot####" line followed by the load-option
+// lines. An entry that cannot be read or decoded is reported on standard
+// error and the others still print; the status is then 1.
 int BootEntriesCommand(const std::vector<std::string> &Args) {
   if (Args.size() > 1 || (Args.size() == 1 && Args[0].size() > 1 && Args[0][0] == '-')) {
     Fail(ExitUsage, "at most one DIR operand expected");
@@ -311,13 +331,14 @@ int BootEntriesCommand(const std::vector<std::string> &Args) {
   std::error_code Error;
   std::map<int, std::filesystem::path> Entries;
   std::filesystem::path OrderFile;
-  for (const auto &Entry : std::filesystem::directory_iterator(Dir, Error)) {
-    std::string Name = Entry.path().filename().string();
+  std::filesystem::directory_iterator It(Dir, Error);
+  for (; !Error && It != std::filesystem::directory_iterator(); It.increment(Error)) {
+    std::string Name = It->path().filename().string();
     int Number = BootNumber(Name);
     if (Number >= 0) {
-      Entries[Number] = Entry.path();
+      Entries[Number] = It->path();
     } else if (Name == std::string("BootOrder-") + GlobalVariableGuid) {
-      OrderFile = Entry.path();
+      OrderFile = It->path();
     }
   }
   if (Error) {
@@ -344,33 +365,28 @@ int BootEntriesCommand(const std::vector<std::string> &Args) {
     }
   }
   int Status = 0;
+  std::vector<int> Shown;
   for (int Number : Order) {
-    auto It = Entries.find(Number);
-    if (It == Entries.end()) {
+    auto Found = Entries.find(Number);
+    // BootOrder may name an entry twice or one that does not exist.
+    if (Found == Entries.end() || std::find(Shown.begin(), Shown.end(), Number) != Shown.end()) {
       continue;
     }
+    Shown.push_back(Number);
     char Name[16];
     std::snprintf(Name, sizeof Name, "Boot%04X", Number);
-    std::string Why;
-    auto Option = DecodeLoadOption(ReadFileBytes(It->second.string()), true, &Why);
-    if (!Option) {
-      std::cerr << "devpath: " << Name << ": " << Why << '\n';
-      Status = ExitBadInput;
-      continue;
-    }
-    std::string Paths;
     try {
-      for (const ByteVector &Path : SplitFilePathList(Option->FilePathList)) {
-        Paths += (Paths.empty() ? "" : " ") + PathText(Path, false, true);
+      std::string Why;
+      auto Option = DecodeLoadOption(ReadFileBytes(Found->second.string()), true, &Why);
+      if (!Option) {
+        Fail(ExitBadInput, Why);
       }
+      std::cout << Name << '\n' << LoadOptionText(*Option);
     } catch (const Failure &F) {
+      std::cout.flush();
       std::cerr << "devpath: " << Name << ": " << F.Message << '\n';
       Status = ExitBadInput;
-      continue;
     }
-    std::cout << Name << ((Option->Attributes & LoadOptionActive) ? "* " : "  ")
-              << Utf8FromUtf16(Option->Description.data(), Option->Description.size()) << '\t'
-              << Paths << '\n';
   }
   return Status;
 }
@@ -445,7 +461,7 @@ int MakeLoadOptionCommand(const std::vector<std::string> &Args) {
 int main(int Argc, char **Argv) {
   std::vector<std::string> Args(Argv + 1, Argv + Argc);
   if (Args.empty()) {
-    std::cerr << Usage;
+    std::cerr << "devpath: missing command\n" << Usage;
     return ExitUsage;
   }
   if (Args[0] == "--help" || Args[0] == "-h" || Args[0] == "help") {
@@ -465,10 +481,15 @@ int main(int Argc, char **Argv) {
     if (Command == "make-load-option") return MakeLoadOptionCommand(Args);
     Fail(ExitUsage, "unknown command " + Command + " (see devpath --help)");
   } catch (const Failure &F) {
+    std::cout.flush();
     std::cerr << "devpath: " << F.Message << '\n';
     if (F.Status == ExitUsage) {
       std::cerr << "usage: see devpath --help\n";
     }
     return F.Status;
+  } catch (const std::exception &E) {
+    std::cout.flush();
+    std::cerr << "devpath: " << E.what() << '\n';
+    return ExitBadInput;
   }
 }
