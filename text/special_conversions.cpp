@@ -10,7 +10,6 @@ namespace {
 
 const CHAR8 NullGuidText[] = "<null guid>";
 const CHAR8 NullTimeText[] = "<null time>";
-const CHAR8 GuidFormat[] = "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x";
 // Two spaces between the date and the time.
 const CHAR8 TimeFormat[] = "%02d/%02d/%04d  %02d:%02d";
 const CHAR8 UnnamedStatusFormat[] = "%08X";
@@ -68,15 +67,35 @@ const VOID *SlotAddress(UINT64 Slot) {
 
 }  // namespace
 
+// The text that "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" gives for
+// Data1, Data2, Data3 and the eight Data4 bytes, written digit by digit: every field fits its width, so each prints as
+// exactly its width of upper-case digits. This is the hot conversion of the
+// device path texts, so it skips the nested engine call.
 const CHAR8 *GuidConversionText(UINT64 Slot, CHAR8 *Scratch) {
   if (Slot == 0) {
     return NullGuidText;
   }
+  static const CHAR8 Digits[] = "0123456789ABCDEF";
   const VOID *Guid = SlotAddress(Slot);
-  FormatVariadic(Scratch, FormatScratchBytes, 0, GuidFormat, ReadU32(Guid, 0), ReadU16(Guid, 4),
-                 ReadU16(Guid, 6), ReadU8(Guid, 8), ReadU8(Guid, 9), ReadU8(Guid, 10),
-                 ReadU8(Guid, 11), ReadU8(Guid, 12), ReadU8(Guid, 13), ReadU8(Guid, 14),
-                 ReadU8(Guid, 15));
+  CHAR8 *P = Scratch;
+  const auto Put = [&P](UINT32 Value, UINTN Width) {
+    for (UINTN Shift = Width * 4; Shift != 0; Shift -= 4) {
+      *P++ = Digits[(Value >> (Shift - 4)) & 0xF];
+    }
+  };
+  Put(ReadU32(Guid, 0), 8);
+  *P++ = '-';
+  Put(ReadU16(Guid, 4), 4);
+  *P++ = '-';
+  Put(ReadU16(Guid, 6), 4);
+  *P++ = '-';
+  Put(ReadU8(Guid, 8), 2);
+  Put(ReadU8(Guid, 9), 2);
+  *P++ = '-';
+  for (UINTN Index = 10; Index < 16; Index++) {
+    Put(ReadU8(Guid, Index), 2);
+  }
+  *P = 0;
   return Scratch;
 }
 

@@ -1,5 +1,6 @@
 // TextBufferAppendList: measure the piece, grow the block when the piece and a
-// NUL would not fit, print the piece after the text held.
+// NUL would not fit, print the piece after the text held. A piece that plainly
+// fits the room left is printed at once, with the same result.
 #include "text/text_buffer.h"
 
 #include "notifier/pool.h"
@@ -32,6 +33,23 @@ CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
   if (Format == nullptr || WideLengthBounded(Format, MaxTextLength + 1) > MaxTextLength) {
     return FailRecord(Buffer);
   }
+  // Most pieces fit the room left: print at once. A piece that stops short of
+  // the room's last unit was not cut, so it is exactly what measuring would
+  // count and what the rule below would print, and the block needs no growth.
+  // Otherwise (cut, or an exact fit) the text held is untouched before
+  // Length, and the rule below measures, grows and prints again.
+  if (Buffer->Text != nullptr) {
+    const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
+    if (Room >= 2 && Room <= MaxTextLength) {
+      const UINTN Written =
+          FormatText(Buffer->Text + Buffer->Length, Room, PrintFlags, Format, Arguments);
+      if (Written + 1 < Room) {
+        Buffer->Length += Written;
+        return Buffer->Text;
+      }
+    }
+  }
+
   const UINTN Count = FormatText(nullptr, 0, MeasureFlags, Format, Arguments);
   if (Count >= MaxTextLength) {
     return FailRecord(Buffer);
