@@ -123,6 +123,17 @@ struct UartFlowCtrlNode {
   static constexpr UINTN FlowControlMap = 20;
 };
 
+// The device and topology word of SasNode and SasExNode: bits 0-3 the kind
+// (0 none, 1 device only, 2 device and drive bay, others shown raw), bit 4 SATA,
+// bit 5 external, bit 6 through an expander, bit 7 shown raw, bits 8-15 the
+// drive bay number minus 1.
+struct SasTopology {
+  static constexpr UINT16 KindMask = 0x000F, Sata = 0x0010, External = 0x0020,
+                          Expanded = 0x0040, Raw = 0x0080;
+  static constexpr UINT16 DeviceOnly = 1, DeviceAndBay = 2;
+  static constexpr UINT16 BayShift = 8;
+};
+
 // Messaging vendor node carrying the SAS device GUID.
 struct SasNode {
   static constexpr UINT16 Size = 44;

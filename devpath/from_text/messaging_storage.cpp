@@ -67,9 +67,11 @@ UINT16 SasTopologyFromText(const CHAR16 *TypeWord, const CHAR16 *LocationWord,
     return static_cast<UINT16>(ParseNumber(TypeWord));
   }
   UINT16 Bay = static_cast<UINT16>(ParseNumber(BayText));
-  UINT16 Topology = Bay == 0 ? 0x0001 : static_cast<UINT16>(0x0002 | ((Bay - 1) << 8));
+  UINT16 Topology = Bay == 0 ? SasTopology::DeviceOnly
+                             : static_cast<UINT16>(SasTopology::DeviceAndBay |
+                                                   ((Bay - 1) << SasTopology::BayShift));
   if (Sata) {
-    Topology |= 0x0010;
+    Topology |= SasTopology::Sata;
   }
   UINTN Location;
   if (WordEquals(LocationWord, u"External")) {

@@ -5,14 +5,6 @@
 
 namespace {
 
-constexpr UINT16 SasTopologyKindMask = 0x000F;
-constexpr UINT16 SasTopologyRaw = 0x0080;
-constexpr UINT16 SasTopologySata = 0x0010;
-constexpr UINT16 SasTopologyExternal = 0x0020;
-constexpr UINT16 SasTopologyExpanded = 0x0040;
-constexpr UINT16 SasTopologyDeviceOnly = 1;
-constexpr UINT16 SasTopologyDeviceAndBay = 2;
-
 // CHAR16 units of a USB serial number appended per piece when no pool copy
 // can be made.
 constexpr UINTN SerialChunkUnits = 32;
@@ -124,21 +116,21 @@ void EFIAPI FibreExNodeToText(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL
 void EFIAPI SasExNodeToText(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN,
                             BOOLEAN) {
   const UINT16 Topology = ReadU16(Node, SasExNode::DeviceTopology);
-  const UINT16 Kind = Topology & SasTopologyKindMask;
+  const UINT16 Kind = Topology & SasTopology::KindMask;
   TextBufferAppend(Buffer, u"SasEx(0x");
   AppendByteString(Buffer, Node, SasExNode::SasAddress);
   TextBufferAppend(Buffer, u",0x");
   AppendByteString(Buffer, Node, SasExNode::Lun);
   TextBufferAppend(Buffer, u",0x%x,", ReadU16(Node, SasExNode::RelativeTargetPort));
-  if ((Topology & (SasTopologyKindMask | SasTopologyRaw)) == 0) {
+  if ((Topology & (SasTopology::KindMask | SasTopology::Raw)) == 0) {
     TextBufferAppend(Buffer, u"NoTopology,0,0,0");
-  } else if (Kind > SasTopologyDeviceAndBay || (Topology & SasTopologyRaw) != 0) {
+  } else if (Kind > SasTopology::DeviceAndBay || (Topology & SasTopology::Raw) != 0) {
     TextBufferAppend(Buffer, u"0x%x,0,0,0", Topology);
   } else {
-    TextBufferAppend(Buffer, u"%s,%s,%s,", (Topology & SasTopologySata) != 0 ? u"SATA" : u"SAS",
-                     (Topology & SasTopologyExternal) != 0 ? u"External" : u"Internal",
-                     (Topology & SasTopologyExpanded) != 0 ? u"Expanded" : u"Direct");
-    if (Kind == SasTopologyDeviceOnly) {
+    TextBufferAppend(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) != 0 ? u"SATA" : u"SAS",
+                     (Topology & SasTopology::External) != 0 ? u"External" : u"Internal",
+                     (Topology & SasTopology::Expanded) != 0 ? u"Expanded" : u"Direct");
+    if (Kind == SasTopology::DeviceOnly) {
       TextBufferAppend(Buffer, u"0");
     } else {
       TextBufferAppend(Buffer, u"0x%x", (Topology >> 8) + 1);

@@ -30,14 +30,6 @@ constexpr EmptyVendorForm TerminalForms[] = {
 // such a node takes the general form, which reads back into the same bytes.
 const CHAR16 *const UartFlowControlWords[] = {u"None", u"Hardware", u"XonXoff", nullptr};
 
-constexpr UINT16 SasTopologyKindMask = 0x000F;
-constexpr UINT16 SasTopologyRaw = 0x0080;
-constexpr UINT16 SasTopologySata = 0x0010;
-constexpr UINT16 SasTopologyExternal = 0x0020;
-constexpr UINT16 SasTopologyExpanded = 0x0040;
-constexpr UINT16 SasTopologyDeviceOnly = 1;
-constexpr UINT16 SasTopologyDeviceAndBay = 2;
-
 const CHAR16 *VendorFamilyWord(UINT8 Type) {
   if (Type == HardwareDevicePath) {
     return u"Hw";
@@ -48,18 +40,18 @@ const CHAR16 *VendorFamilyWord(UINT8 Type) {
 // SAS(address,LUN,port,topology x 4,reserved). Node holds SasNode::Size bytes.
 void AppendSasForm(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
   const UINT16 Topology = ReadU16(Node, SasNode::DeviceTopology);
-  const UINT16 Kind = Topology & SasTopologyKindMask;
+  const UINT16 Kind = Topology & SasTopology::KindMask;
   TextBufferAppend(Buffer, u"SAS(0x%lx,0x%lx,0x%x,", ReadU64(Node, SasNode::SasAddress),
                    ReadU64(Node, SasNode::Lun), ReadU16(Node, SasNode::RelativeTargetPort));
-  if ((Topology & (SasTopologyKindMask | SasTopologyRaw)) == 0) {
+  if ((Topology & (SasTopology::KindMask | SasTopology::Raw)) == 0) {
     TextBufferAppend(Buffer, u"NoTopology,0,0,0,");
-  } else if (Kind > SasTopologyDeviceAndBay || (Topology & SasTopologyRaw) != 0) {
+  } else if (Kind > SasTopology::DeviceAndBay || (Topology & SasTopology::Raw) != 0) {
     TextBufferAppend(Buffer, u"0x%x,0,0,0,", Topology);
   } else {
-    TextBufferAppend(Buffer, u"%s,%s,%s,", (Topology & SasTopologySata) != 0 ? u"SATA" : u"SAS",
-                     (Topology & SasTopologyExternal) != 0 ? u"External" : u"Internal",
-                     (Topology & SasTopologyExpanded) != 0 ? u"Expanded" : u"Direct");
-    if (Kind == SasTopologyDeviceOnly) {
+    TextBufferAppend(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) != 0 ? u"SATA" : u"SAS",
+                     (Topology & SasTopology::External) != 0 ? u"External" : u"Internal",
+                     (Topology & SasTopology::Expanded) != 0 ? u"Expanded" : u"Direct");
+    if (Kind == SasTopology::DeviceOnly) {
       TextBufferAppend(Buffer, u"0,");
     } else {
       TextBufferAppend(Buffer, u"0x%x,", (Topology >> 8) + 1);
