@@ -3,87 +3,92 @@
 #include <memory>
 #include <string>
 
-#include "tests/from_text/parse_case.h"
+#include "tests/from_text/cases.h"
 
 namespace {
 
+const FromTextCase HardwareNodesFromTextBuildTheirRecords[] = {
+    {"Pci", "0x1F,2", "01 01 0600 02 1F"},  // device first in text, function first in node
+    {"Pci", "0x120,0", "01 01 0600 00 20"},  // device keeps its low byte
+    {"Pci", "31,7", "01 01 0600 07 1F"},
+    {"PcCard", "5", "01 02 0500 05"},
+    {"MemoryMapped", "11,0x1000,0x1FFF",
+     "01 03 1800 0B000000 0010000000000000 FF1F000000000000"},
+    {"MemoryMapped", "0x100000001,0xFFFFFFFFFFFFFFFF,18446744073709551615",
+     "01 03 1800 01000000 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
+    {"Ctrl", "0x12345678", "01 05 0800 78563412"},
+    {"BMC", "1,1000", "01 06 0D00 01 0010000000000000"},  // hex without a prefix
+    {"BMC", "2,0x1000", "01 06 0D00 02 0010000000000000"},
+    {"BMC", "0x101,FEDCBA9876543210", "01 06 0D00 01 1032547698BADCFE"},
+};
+
 TEST(HardwareNodesFromText, BuildTheirRecords) {
-  const FromTextCase Cases[] = {
-      {"Pci", "0x1F,2", "01 01 0600 02 1F"},  // device first in text, function first in node
-      {"Pci", "0x120,0", "01 01 0600 00 20"},  // device keeps its low byte
-      {"Pci", "31,7", "01 01 0600 07 1F"},
-      {"PcCard", "5", "01 02 0500 05"},
-      {"MemoryMapped", "11,0x1000,0x1FFF",
-       "01 03 1800 0B000000 0010000000000000 FF1F000000000000"},
-      {"MemoryMapped", "0x100000001,0xFFFFFFFFFFFFFFFF,18446744073709551615",
-       "01 03 1800 01000000 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
-      {"Ctrl", "0x12345678", "01 05 0800 78563412"},
-      {"BMC", "1,1000", "01 06 0D00 01 0010000000000000"},  // hex without a prefix
-      {"BMC", "2,0x1000", "01 06 0D00 02 0010000000000000"},
-      {"BMC", "0x101,FEDCBA9876543210", "01 06 0D00 01 1032547698BADCFE"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(HardwareNodesFromTextBuildTheirRecords);
 }
+
+const FromTextCase HardwareNodesFromTextEmptyTextGivesZeroFields[] = {
+    {"Pci", "", "01 01 0600 00 00"},
+    {"PcCard", "", "01 02 0500 00"},
+    {"MemoryMapped", "", "01 03 1800 00000000 0000000000000000 0000000000000000"},
+    {"Ctrl", "", "01 05 0800 00000000"},
+    {"BMC", "", "01 06 0D00 00 0000000000000000"},
+};
 
 TEST(HardwareNodesFromText, EmptyTextGivesZeroFields) {
-  const FromTextCase Cases[] = {
-      {"Pci", "", "01 01 0600 00 00"},
-      {"PcCard", "", "01 02 0500 00"},
-      {"MemoryMapped", "", "01 03 1800 00000000 0000000000000000 0000000000000000"},
-      {"Ctrl", "", "01 05 0800 00000000"},
-      {"BMC", "", "01 06 0D00 00 0000000000000000"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(HardwareNodesFromTextEmptyTextGivesZeroFields);
 }
 
+const FromTextCase AcpiNodesFromTextBuildTheirRecords[] = {
+    {"Acpi", "PNP0A03,0", "02 01 0C00 D041030A 00000000"},
+    {"Acpi", "pnp0a03,1", "02 01 0C00 D041030A 01000000"},   // lower case packs the same
+    {"Acpi", "PNP10A03,0x10", "02 01 0C00 D041030A 10000000"},  // five digits: low four count
+    {"Acpi", "PNP0x0A03,0", "02 01 0C00 D041030A 00000000"},  // 0x prefix on the product
+    {"Acpi", "PNP1FFFFFFFFFFFFFFFF,0", "02 01 0C00 D041FFFF 00000000"},  // overflow: all ones
+    {"Acpi", "PNP", "02 01 0C00 D0410000 00000000"},           // no product number
+    {"Acpi", "@@@1234,0", "02 01 0C00 00003412 00000000"},     // 0x40 packs to 0
+    {"Acpi", "ABC0001,", "02 01 0C00 43040100 00000000"},
+    {"PciRoot", "0", "02 01 0C00 D041030A 00000000"},
+    {"PciRoot", "0x12345678", "02 01 0C00 D041030A 78563412"},
+    {"PcieRoot", "1", "02 01 0C00 D041080A 01000000"},
+    {"Floppy", "", "02 01 0C00 D0410406 00000000"},
+    {"Keyboard", "2", "02 01 0C00 D0410103 02000000"},
+    {"Serial", "3", "02 01 0C00 D0410105 03000000"},
+    {"ParallelPort", "4,5", "02 01 0C00 D0410104 04000000"},  // one parameter only
+};
+
 TEST(AcpiNodesFromText, BuildTheirRecords) {
-  const FromTextCase Cases[] = {
-      {"Acpi", "PNP0A03,0", "02 01 0C00 D041030A 00000000"},
-      {"Acpi", "pnp0a03,1", "02 01 0C00 D041030A 01000000"},   // lower case packs the same
-      {"Acpi", "PNP10A03,0x10", "02 01 0C00 D041030A 10000000"},  // five digits: low four count
-      {"Acpi", "PNP0x0A03,0", "02 01 0C00 D041030A 00000000"},  // 0x prefix on the product
-      {"Acpi", "PNP1FFFFFFFFFFFFFFFF,0", "02 01 0C00 D041FFFF 00000000"},  // overflow: all ones
-      {"Acpi", "PNP", "02 01 0C00 D0410000 00000000"},           // no product number
-      {"Acpi", "@@@1234,0", "02 01 0C00 00003412 00000000"},     // 0x40 packs to 0
-      {"Acpi", "ABC0001,", "02 01 0C00 43040100 00000000"},
-      {"PciRoot", "0", "02 01 0C00 D041030A 00000000"},
-      {"PciRoot", "0x12345678", "02 01 0C00 D041030A 78563412"},
-      {"PcieRoot", "1", "02 01 0C00 D041080A 01000000"},
-      {"Floppy", "", "02 01 0C00 D0410406 00000000"},
-      {"Keyboard", "2", "02 01 0C00 D0410103 02000000"},
-      {"Serial", "3", "02 01 0C00 D0410105 03000000"},
-      {"ParallelPort", "4,5", "02 01 0C00 D0410104 04000000"},  // one parameter only
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(AcpiNodesFromTextBuildTheirRecords);
 }
 
 // An ID text shorter than three characters packs what it has; missing letters
 // and the product number count as 0.
+const FromTextCase AcpiNodesFromTextShortIdTextsPackWhatTheyHave[] = {
+    {"Acpi", "", "02 01 0C00 00000000 00000000"},
+    {"Acpi", "P", "02 01 0C00 00400000 00000000"},
+    {"Acpi", "PN", "02 01 0C00 C0410000 00000000"},
+    {"Acpi", "PN,7", "02 01 0C00 C0410000 07000000"},
+    {"Acpi", "PNPxyz", "02 01 0C00 D0410000 00000000"},  // no hex digits: product 0
+    {"AcpiExp", "PN,P,", "02 02 1300 C0410000 00000000 00400000 000000"},
+};
+
 TEST(AcpiNodesFromText, ShortIdTextsPackWhatTheyHave) {
-  const FromTextCase Cases[] = {
-      {"Acpi", "", "02 01 0C00 00000000 00000000"},
-      {"Acpi", "P", "02 01 0C00 00400000 00000000"},
-      {"Acpi", "PN", "02 01 0C00 C0410000 00000000"},
-      {"Acpi", "PN,7", "02 01 0C00 C0410000 07000000"},
-      {"Acpi", "PNPxyz", "02 01 0C00 D0410000 00000000"},  // no hex digits: product 0
-      {"AcpiExp", "PN,P,", "02 02 1300 C0410000 00000000 00400000 000000"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(AcpiNodesFromTextShortIdTextsPackWhatTheyHave);
 }
 
+const FromTextCase AcpiNodesFromTextAcpiExStoresStringsHidUidCid[] = {
+    {"AcpiEx", "", "02 02 1300 00000000 00000000 00000000 000000"},
+    {"AcpiEx", ",,,,,", "02 02 1300 00000000 00000000 00000000 000000"},
+    // Text order HID, CID, UID, HIDSTR, CIDSTR, UIDSTR; node order of the
+    // strings HID, UID, CID.
+    {"AcpiEx", "PNP0A03,PNP0A08,5,HID,CID,UID",
+     "02 02 1C00 D041030A 05000000 D041080A 48494400 55494400 43494400"},
+    // A CID of "0" is an ID text like any other here.
+    {"AcpiEx", "PNP0A03,0,0,,,ABC", "02 02 1600 D041030A 00000000 00400000 00 41424300 00"},
+    {"AcpiEx", "PNP0A03,,,H,,", "02 02 1400 D041030A 00000000 00000000 4800 00 00"},
+};
+
 TEST(AcpiNodesFromText, AcpiExStoresStringsHidUidCid) {
-  const FromTextCase Cases[] = {
-      {"AcpiEx", "", "02 02 1300 00000000 00000000 00000000 000000"},
-      {"AcpiEx", ",,,,,", "02 02 1300 00000000 00000000 00000000 000000"},
-      // Text order HID, CID, UID, HIDSTR, CIDSTR, UIDSTR; node order of the
-      // strings HID, UID, CID.
-      {"AcpiEx", "PNP0A03,PNP0A08,5,HID,CID,UID",
-       "02 02 1C00 D041030A 05000000 D041080A 48494400 55494400 43494400"},
-      // A CID of "0" is an ID text like any other here.
-      {"AcpiEx", "PNP0A03,0,0,,,ABC", "02 02 1600 D041030A 00000000 00400000 00 41424300 00"},
-      {"AcpiEx", "PNP0A03,,,H,,", "02 02 1400 D041030A 00000000 00000000 4800 00 00"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(AcpiNodesFromTextAcpiExStoresStringsHidUidCid);
 }
 
 TEST(AcpiNodesFromText, AcpiExStoresTheLowByteOfEachCharacter) {
@@ -92,28 +97,30 @@ TEST(AcpiNodesFromText, AcpiExStoresTheLowByteOfEachCharacter) {
   EXPECT_EQ(HexString(*Out.Node), "02021500" "000000000000000000000000" "41420000" "00");
 }
 
+const FromTextCase AcpiNodesFromTextAcpiExpStoresOnlyTheUidString[] = {
+    {"AcpiExp", "PNP0A03,0,UID1", "02 02 1700 D041030A 00000000 00000000 00 55494431 00 00"},
+    {"AcpiExp", "PNP0A03,PNP0A08,X", "02 02 1400 D041030A 00000000 D041080A 00 5800 00"},
+    {"AcpiExp", "PNP0A03,,abc", "02 02 1600 D041030A 00000000 00000000 00 61626300 00"},
+    {"AcpiExp", "PNP0A03,0PNP,abc", "02 02 1600 D041030A 00000000 00000000 00 61626300 00"},
+    {"AcpiExp", "", "02 02 1300 00000000 00000000 00000000 000000"},
+};
+
 TEST(AcpiNodesFromText, AcpiExpStoresOnlyTheUidString) {
-  const FromTextCase Cases[] = {
-      {"AcpiExp", "PNP0A03,0,UID1", "02 02 1700 D041030A 00000000 00000000 00 55494431 00 00"},
-      {"AcpiExp", "PNP0A03,PNP0A08,X", "02 02 1400 D041030A 00000000 D041080A 00 5800 00"},
-      {"AcpiExp", "PNP0A03,,abc", "02 02 1600 D041030A 00000000 00000000 00 61626300 00"},
-      {"AcpiExp", "PNP0A03,0PNP,abc", "02 02 1600 D041030A 00000000 00000000 00 61626300 00"},
-      {"AcpiExp", "", "02 02 1300 00000000 00000000 00000000 000000"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(AcpiNodesFromTextAcpiExpStoresOnlyTheUidString);
 }
 
+const FromTextCase AcpiNodesFromTextAcpiAdrTakesAddressesUpToTheFirstEmptyOne[] = {
+    {"AcpiAdr", "1,2,3", "02 03 1000 01000000 02000000 03000000"},
+    {"AcpiAdr", "0x80010100", "02 03 0800 00010180"},
+    {"AcpiAdr", "0x1FFFFFFFF", "02 03 0800 FFFFFFFF"},  // keeps 32 bits
+    {"AcpiAdr", "1,,3", "02 03 0800 01000000"},         // stops at the empty second
+    {"AcpiAdr", ",5", "02 03 0800 00000000"},           // empty first: no address
+    {"AcpiAdr", "", "02 03 0800 00000000"},
+    {"AcpiAdr", "7,8,", "02 03 0C00 07000000 08000000"},
+};
+
 TEST(AcpiNodesFromText, AcpiAdrTakesAddressesUpToTheFirstEmptyOne) {
-  const FromTextCase Cases[] = {
-      {"AcpiAdr", "1,2,3", "02 03 1000 01000000 02000000 03000000"},
-      {"AcpiAdr", "0x80010100", "02 03 0800 00010180"},
-      {"AcpiAdr", "0x1FFFFFFFF", "02 03 0800 FFFFFFFF"},  // keeps 32 bits
-      {"AcpiAdr", "1,,3", "02 03 0800 01000000"},         // stops at the empty second
-      {"AcpiAdr", ",5", "02 03 0800 00000000"},           // empty first: no address
-      {"AcpiAdr", "", "02 03 0800 00000000"},
-      {"AcpiAdr", "7,8,", "02 03 0C00 07000000 08000000"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(AcpiNodesFromTextAcpiAdrTakesAddressesUpToTheFirstEmptyOne);
 }
 
 TEST(HardwareAndAcpiNodes, GiveNoneWhenThePoolIsExhausted) {
@@ -205,3 +212,15 @@ TEST(AcpiNodesFromText, ShortIdTextIsNotReadPastItsEnd) {
 }
 
 }  // namespace
+
+std::vector<FromTextCase> HardwareAcpiFromTextCases() {
+  std::vector<FromTextCase> All;
+  AppendCases(All, HardwareNodesFromTextBuildTheirRecords);
+  AppendCases(All, HardwareNodesFromTextEmptyTextGivesZeroFields);
+  AppendCases(All, AcpiNodesFromTextBuildTheirRecords);
+  AppendCases(All, AcpiNodesFromTextShortIdTextsPackWhatTheyHave);
+  AppendCases(All, AcpiNodesFromTextAcpiExStoresStringsHidUidCid);
+  AppendCases(All, AcpiNodesFromTextAcpiExpStoresOnlyTheUidString);
+  AppendCases(All, AcpiNodesFromTextAcpiAdrTakesAddressesUpToTheFirstEmptyOne);
+  return All;
+}

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "tests/from_text/parse_case.h"
+#include "tests/from_text/cases.h"
 
 namespace {
 
@@ -18,102 +18,108 @@ namespace {
 
 // PartitionNumber, PartitionStart, PartitionSize, Signature, MbrType,
 // SignatureType.
+const FromTextCase HdNodeFromTextFormatWordDecidesTheSignature[] = {
+    {"HD", "1,MBR,0x12345678,0x800,0x100000",
+     "04 01 2A00 01000000 0008000000000000 0000100000000000 78563412 000000000000000000000000 01 01"},
+    {"HD", "2,GPT," ANY_GUID ",34,1000",
+     "04 01 2A00 02000000 2200000000000000 E803000000000000" ANY_GUID_BYTES "02 02"},
+    {"HD", "1,MBR,0x123456789A,0,0",  // the signature keeps its low 32 bits
+     "04 01 2A00 01000000 0000000000000000 0000000000000000 9A785634 000000000000000000000000 01 01"},
+    {"HD", "1,2," ANY_GUID ",0,0",  // a number: signature type only, signature not read
+     "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 02"},
+    {"HD", "1,0x101,0x12345678,0,0",
+     "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 01"},
+    {"HD", "0x100000003,0,0x12345678,18446744073709551615,0xFFFFFFFFFFFFFFFF",
+     "04 01 2A00 03000000 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF" ZERO_GUID "00 00"},
+    {"HD", "", "04 01 2A00 00000000 0000000000000000 0000000000000000" ZERO_GUID "00 00"},
+};
+
 TEST(HdNodeFromText, FormatWordDecidesTheSignature) {
-  const FromTextCase Cases[] = {
-      {"HD", "1,MBR,0x12345678,0x800,0x100000",
-       "04 01 2A00 01000000 0008000000000000 0000100000000000 78563412 000000000000000000000000 01 01"},
-      {"HD", "2,GPT," ANY_GUID ",34,1000",
-       "04 01 2A00 02000000 2200000000000000 E803000000000000" ANY_GUID_BYTES "02 02"},
-      {"HD", "1,MBR,0x123456789A,0,0",  // the signature keeps its low 32 bits
-       "04 01 2A00 01000000 0000000000000000 0000000000000000 9A785634 000000000000000000000000 01 01"},
-      {"HD", "1,2," ANY_GUID ",0,0",  // a number: signature type only, signature not read
-       "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 02"},
-      {"HD", "1,0x101,0x12345678,0,0",
-       "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 01"},
-      {"HD", "0x100000003,0,0x12345678,18446744073709551615,0xFFFFFFFFFFFFFFFF",
-       "04 01 2A00 03000000 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF" ZERO_GUID "00 00"},
-      {"HD", "", "04 01 2A00 00000000 0000000000000000 0000000000000000" ZERO_GUID "00 00"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(HdNodeFromTextFormatWordDecidesTheSignature);
 }
+
+const FromTextCase HdNodeFromTextMalformedSignaturesAndWords[] = {
+    {"HD", "1,GPT,not-a-guid,0,0",  // bad GUID: zero signature, types still set
+     "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "02 02"},
+    {"HD", "1,MBR,xyz,0,0",  // no number: signature 0
+     "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "01 01"},
+    {"HD", "1,mbr,0x12345678,0,0",  // lower case is no word: signature type 0
+     "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 00"},
+    {"HD", "1,GPT ," ANY_GUID ",0,0",  // trailing blank
+     "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 00"},
+};
 
 TEST(HdNodeFromText, MalformedSignaturesAndWords) {
-  const FromTextCase Cases[] = {
-      {"HD", "1,GPT,not-a-guid,0,0",  // bad GUID: zero signature, types still set
-       "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "02 02"},
-      {"HD", "1,MBR,xyz,0,0",  // no number: signature 0
-       "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "01 01"},
-      {"HD", "1,mbr,0x12345678,0,0",  // lower case is no word: signature type 0
-       "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 00"},
-      {"HD", "1,GPT ," ANY_GUID ",0,0",  // trailing blank
-       "04 01 2A00 01000000 0000000000000000 0000000000000000" ZERO_GUID "00 00"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(HdNodeFromTextMalformedSignaturesAndWords);
 }
+
+const FromTextCase MediaNodesFromTextNumbersAndGuids[] = {
+    {"CDROM", "1,0x10,0x20", "04 02 1800 01000000 1000000000000000 2000000000000000"},
+    {"CDROM", "0x100000002,16", "04 02 1800 02000000 1000000000000000 0000000000000000"},
+    {"CDROM", "", "04 02 1800 00000000 0000000000000000 0000000000000000"},
+    {"Media", ANY_GUID, "04 05 1400" ANY_GUID_BYTES},
+    {"Media", "8be4df61-93ca-11d2-aa0d-00e098032b8c,1", "04 05 1400" ANY_GUID_BYTES},
+    {"Fv", ANY_GUID, "04 07 1400" ANY_GUID_BYTES},
+    {"FvFile", ANY_GUID, "04 06 1400" ANY_GUID_BYTES},
+    {"Offset", "0x1000,0x1FFF", "04 08 1800 00000000 0010000000000000 FF1F000000000000"},
+    {"Offset", "0x1000", "04 08 1800 00000000 0010000000000000 0000000000000000"},
+    {"Offset", "", "04 08 1800 00000000 0000000000000000 0000000000000000"},
+};
 
 TEST(MediaNodesFromText, NumbersAndGuids) {
-  const FromTextCase Cases[] = {
-      {"CDROM", "1,0x10,0x20", "04 02 1800 01000000 1000000000000000 2000000000000000"},
-      {"CDROM", "0x100000002,16", "04 02 1800 02000000 1000000000000000 0000000000000000"},
-      {"CDROM", "", "04 02 1800 00000000 0000000000000000 0000000000000000"},
-      {"Media", ANY_GUID, "04 05 1400" ANY_GUID_BYTES},
-      {"Media", "8be4df61-93ca-11d2-aa0d-00e098032b8c,1", "04 05 1400" ANY_GUID_BYTES},
-      {"Fv", ANY_GUID, "04 07 1400" ANY_GUID_BYTES},
-      {"FvFile", ANY_GUID, "04 06 1400" ANY_GUID_BYTES},
-      {"Offset", "0x1000,0x1FFF", "04 08 1800 00000000 0010000000000000 FF1F000000000000"},
-      {"Offset", "0x1000", "04 08 1800 00000000 0010000000000000 0000000000000000"},
-      {"Offset", "", "04 08 1800 00000000 0000000000000000 0000000000000000"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(MediaNodesFromTextNumbersAndGuids);
 }
 
+const FromTextCase MediaNodesFromTextMalformedGuidsStayZero[] = {
+    {"Media", "", "04 05 1400" ZERO_GUID},
+    {"Media", "{" ANY_GUID "}", "04 05 1400" ZERO_GUID},                     // braces
+    {"Fv", "8BE4DF61-93CA-11D2-AA0D-00E098032B8", "04 07 1400" ZERO_GUID},    // one digit short
+    {"FvFile", "8BE4DF61+93CA-11D2-AA0D-00E098032B8C", "04 06 1400" ZERO_GUID},  // '+' for '-'
+};
+
 TEST(MediaNodesFromText, MalformedGuidsStayZero) {
-  const FromTextCase Cases[] = {
-      {"Media", "", "04 05 1400" ZERO_GUID},
-      {"Media", "{" ANY_GUID "}", "04 05 1400" ZERO_GUID},                     // braces
-      {"Fv", "8BE4DF61-93CA-11D2-AA0D-00E098032B8", "04 07 1400" ZERO_GUID},    // one digit short
-      {"FvFile", "8BE4DF61+93CA-11D2-AA0D-00E098032B8C", "04 06 1400" ZERO_GUID},  // '+' for '-'
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(MediaNodesFromTextMalformedGuidsStayZero);
 }
 
 // StartingAddress, EndingAddress, TypeGuid, Instance.
+const FromTextCase RamDiskNodesFromTextKindsCarryTheirGuid[] = {
+    {"RamDisk", "0x1000,0x1FFF,0,3D5ABD30-4175-87CE-6D64-D2ADE523C4BB",
+     "04 09 2600 0010000000000000 FF1F000000000000" VIRTUAL_CD_BYTES "0000"},
+    {"VirtualCD", "0x1000,0x1FFF,0",
+     "04 09 2600 0010000000000000 FF1F000000000000" VIRTUAL_CD_BYTES "0000"},
+    {"VirtualDisk", "0x100000000,0x1FFFFFFFF,1",
+     "04 09 2600 0000000001000000 FFFFFFFF01000000" VIRTUAL_DISK_BYTES "0100"},
+    {"PersistentVirtualDisk", "1,2,3", "04 09 2600 0100000000000000 0200000000000000" PERSISTENT_DISK_BYTES "0300"},
+    {"PersistentVirtualCD", "1,2,0x10002",  // instance keeps its low 16 bits
+     "04 09 2600 0100000000000000 0200000000000000" PERSISTENT_CD_BYTES "0200"},
+    {"VirtualDisk", "1,2,3," ANY_GUID,  // a fourth parameter is ignored
+     "04 09 2600 0100000000000000 0200000000000000" VIRTUAL_DISK_BYTES "0300"},
+    {"RamDisk", "1,2,3," ANY_GUID, "04 09 2600 0100000000000000 0200000000000000" ANY_GUID_BYTES "0300"},
+    {"RamDisk", "1,2,3,not-a-guid", "04 09 2600 0100000000000000 0200000000000000" ZERO_GUID "0300"},
+    {"RamDisk", "", "04 09 2600 0000000000000000 0000000000000000" ZERO_GUID "0000"},
+    {"VirtualCD", "", "04 09 2600 0000000000000000 0000000000000000" VIRTUAL_CD_BYTES "0000"},
+};
+
 TEST(RamDiskNodesFromText, KindsCarryTheirGuid) {
-  const FromTextCase Cases[] = {
-      {"RamDisk", "0x1000,0x1FFF,0,3D5ABD30-4175-87CE-6D64-D2ADE523C4BB",
-       "04 09 2600 0010000000000000 FF1F000000000000" VIRTUAL_CD_BYTES "0000"},
-      {"VirtualCD", "0x1000,0x1FFF,0",
-       "04 09 2600 0010000000000000 FF1F000000000000" VIRTUAL_CD_BYTES "0000"},
-      {"VirtualDisk", "0x100000000,0x1FFFFFFFF,1",
-       "04 09 2600 0000000001000000 FFFFFFFF01000000" VIRTUAL_DISK_BYTES "0100"},
-      {"PersistentVirtualDisk", "1,2,3", "04 09 2600 0100000000000000 0200000000000000" PERSISTENT_DISK_BYTES "0300"},
-      {"PersistentVirtualCD", "1,2,0x10002",  // instance keeps its low 16 bits
-       "04 09 2600 0100000000000000 0200000000000000" PERSISTENT_CD_BYTES "0200"},
-      {"VirtualDisk", "1,2,3," ANY_GUID,  // a fourth parameter is ignored
-       "04 09 2600 0100000000000000 0200000000000000" VIRTUAL_DISK_BYTES "0300"},
-      {"RamDisk", "1,2,3," ANY_GUID, "04 09 2600 0100000000000000 0200000000000000" ANY_GUID_BYTES "0300"},
-      {"RamDisk", "1,2,3,not-a-guid", "04 09 2600 0100000000000000 0200000000000000" ZERO_GUID "0300"},
-      {"RamDisk", "", "04 09 2600 0000000000000000 0000000000000000" ZERO_GUID "0000"},
-      {"VirtualCD", "", "04 09 2600 0000000000000000 0000000000000000" VIRTUAL_CD_BYTES "0000"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(RamDiskNodesFromTextKindsCarryTheirGuid);
 }
 
 // DeviceType, StatusFlag, Description and its NUL.
+const FromTextCase BbsNodeFromTextDeviceTypeWordsAndNumbers[] = {
+    {"BBS", "Floppy,A,1", "05 01 0A00 0100 0100 41 00"},
+    {"BBS", "HD,Disk,0", "05 01 0D00 0200 0000 4469736B 00"},
+    {"BBS", "CDROM,CD,0", "05 01 0B00 0300 0000 4344 00"},
+    {"BBS", "PCMCIA,P,0", "05 01 0A00 0400 0000 50 00"},
+    {"BBS", "USB,Boot Stick,0x10001", "05 01 1300 0500 0100 426F6F7420537469636B 00"},
+    {"BBS", "Network,PXE,0", "05 01 0C00 0600 0000 505845 00"},
+    {"BBS", "0x80,X,0", "05 01 0A00 8000 0000 58 00"},
+    {"BBS", "network,X,0", "05 01 0A00 0000 0000 58 00"},  // lower case: no word, no number
+    {"BBS", "Network,,0", "05 01 0900 0600 0000 00"},     // empty description: just the NUL
+    {"BBS", "", "05 01 0900 0000 0000 00"},
+};
+
 TEST(BbsNodeFromText, DeviceTypeWordsAndNumbers) {
-  const FromTextCase Cases[] = {
-      {"BBS", "Floppy,A,1", "05 01 0A00 0100 0100 41 00"},
-      {"BBS", "HD,Disk,0", "05 01 0D00 0200 0000 4469736B 00"},
-      {"BBS", "CDROM,CD,0", "05 01 0B00 0300 0000 4344 00"},
-      {"BBS", "PCMCIA,P,0", "05 01 0A00 0400 0000 50 00"},
-      {"BBS", "USB,Boot Stick,0x10001", "05 01 1300 0500 0100 426F6F7420537469636B 00"},
-      {"BBS", "Network,PXE,0", "05 01 0C00 0600 0000 505845 00"},
-      {"BBS", "0x80,X,0", "05 01 0A00 8000 0000 58 00"},
-      {"BBS", "network,X,0", "05 01 0A00 0000 0000 58 00"},  // lower case: no word, no number
-      {"BBS", "Network,,0", "05 01 0900 0600 0000 00"},     // empty description: just the NUL
-      {"BBS", "", "05 01 0900 0000 0000 00"},
-  };
-  ExpectNodes(Cases);
+  ExpectNodes(BbsNodeFromTextDeviceTypeWordsAndNumbers);
 }
 
 TEST(BbsNodeFromText, DescriptionTakesTheLowByteOfEachCharacter) {
@@ -158,3 +164,14 @@ TEST(MediaAndBbsNodes, GiveNoneWhenThePoolIsExhausted) {
 }
 
 }  // namespace
+
+std::vector<FromTextCase> MediaBbsFromTextCases() {
+  std::vector<FromTextCase> All;
+  AppendCases(All, HdNodeFromTextFormatWordDecidesTheSignature);
+  AppendCases(All, HdNodeFromTextMalformedSignaturesAndWords);
+  AppendCases(All, MediaNodesFromTextNumbersAndGuids);
+  AppendCases(All, MediaNodesFromTextMalformedGuidsStayZero);
+  AppendCases(All, RamDiskNodesFromTextKindsCarryTheirGuid);
+  AppendCases(All, BbsNodeFromTextDeviceTypeWordsAndNumbers);
+  return All;
+}
