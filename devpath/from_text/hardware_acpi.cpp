@@ -1,9 +1,27 @@
 // Hardware and ACPI nodes from text.
+#include "devpath/from_text/number_fields.h"
 #include "devpath/from_text/parse_helpers.h"
 #include "devpath/from_text/parsers.h"
 #include "devpath/records.h"
 
 namespace {
+
+// The keywords that only store numbers, their parameters in text order.
+using enum FieldReader;
+// "Pci": device, function; the node stores the function first.
+constexpr NumberNodeLayout PciLayout =
+    NumberLayout<PciNode>({PciNode::Device, 1, Number}, {PciNode::Function, 1, Number});
+constexpr NumberNodeLayout PcCardLayout =
+    NumberLayout<PcCardNode>({PcCardNode::FunctionNumber, 1, Number});
+// "MemoryMapped": memory type, start address, end address.
+constexpr NumberNodeLayout MemoryMappedLayout = NumberLayout<MemoryMappedNode>(
+    {MemoryMappedNode::MemoryType, 4, Number}, {MemoryMappedNode::StartingAddress, 8, Number},
+    {MemoryMappedNode::EndingAddress, 8, Number});
+constexpr NumberNodeLayout CtrlLayout =
+    NumberLayout<ControllerNode>({ControllerNode::ControllerNumber, 4, Number});
+// "BMC": interface type, base address; the address is hex with or without 0x.
+constexpr NumberNodeLayout BmcLayout =
+    NumberLayout<BmcNode>({BmcNode::InterfaceType, 1, Number}, {BmcNode::BaseAddress, 8, Hex});
 
 // Three vendor letters (each masked to 5 bits, unchecked: lower case packs like
 // upper case) and then hex digits, of which the low 16 bits count. A text
@@ -50,78 +68,24 @@ UINTN WriteAsciiString(VOID *Node, UINTN Offset, const CHAR16 *Text, UINTN Lengt
 
 }  // namespace
 
-// "Pci": device, function; the node stores the function first.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI PciNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *DeviceText = NextParam(&Cursor);
-  CHAR16 *FunctionText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(PciNode::Type, PciNode::SubType, PciNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, PciNode::Function, static_cast<UINT8>(ParseNumber(FunctionText)));
-  WriteU8(Node, PciNode::Device, static_cast<UINT8>(ParseNumber(DeviceText)));
-  return Node;
+  return NumberNodeFromText(ParamText, PciLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI PcCardNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *FunctionText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      NewDeviceNode(PcCardNode::Type, PcCardNode::SubType, PcCardNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, PcCardNode::FunctionNumber, static_cast<UINT8>(ParseNumber(FunctionText)));
-  return Node;
+  return NumberNodeFromText(ParamText, PcCardLayout);
 }
 
-// "MemoryMapped": memory type, start address, end address.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI MemoryMappedNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *MemoryTypeText = NextParam(&Cursor);
-  CHAR16 *StartText = NextParam(&Cursor);
-  CHAR16 *EndText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      NewDeviceNode(MemoryMappedNode::Type, MemoryMappedNode::SubType, MemoryMappedNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  UINT64 Start = 0;
-  UINT64 End = 0;
-  ParseNumber64(StartText, &Start);
-  ParseNumber64(EndText, &End);
-  WriteU32(Node, MemoryMappedNode::MemoryType, static_cast<UINT32>(ParseNumber(MemoryTypeText)));
-  WriteU64(Node, MemoryMappedNode::StartingAddress, Start);
-  WriteU64(Node, MemoryMappedNode::EndingAddress, End);
-  return Node;
+  return NumberNodeFromText(ParamText, MemoryMappedLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI CtrlNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *ControllerText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      NewDeviceNode(ControllerNode::Type, ControllerNode::SubType, ControllerNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node, ControllerNode::ControllerNumber,
-           static_cast<UINT32>(ParseNumber(ControllerText)));
-  return Node;
+  return NumberNodeFromText(ParamText, CtrlLayout);
 }
 
-// "BMC": interface type, base address; the address is hex with or without 0x.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI BMCNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *InterfaceText = NextParam(&Cursor);
-  CHAR16 *AddressText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(BmcNode::Type, BmcNode::SubType, BmcNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, BmcNode::InterfaceType, static_cast<UINT8>(ParseNumber(InterfaceText)));
-  WriteU64(Node, BmcNode::BaseAddress, ParseHexValue(AddressText));
-  return Node;
+  return NumberNodeFromText(ParamText, BmcLayout);
 }
 
 // "Acpi": HID text, UID.

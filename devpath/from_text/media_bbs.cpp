@@ -1,10 +1,21 @@
 // Media and BBS nodes from text.
+#include "devpath/from_text/number_fields.h"
 #include "devpath/from_text/parse_helpers.h"
 #include "devpath/from_text/parsers.h"
 #include "devpath/known_guids.h"
 #include "devpath/records.h"
 
 namespace {
+
+// The keywords that only store numbers, their parameters in text order.
+using enum FieldReader;
+// "CDROM": boot entry, partition start, partition size.
+constexpr NumberNodeLayout CdromLayout = NumberLayout<CdromNode>(
+    {CdromNode::BootEntry, 4, Number}, {CdromNode::PartitionStart, 8, Number},
+    {CdromNode::PartitionSize, 8, Number});
+// "Offset": starting offset, ending offset.
+constexpr NumberNodeLayout OffsetLayout = NumberLayout<OffsetNode>(
+    {OffsetNode::StartingOffset, 8, Number}, {OffsetNode::EndingOffset, 8, Number});
 
 UINT64 Number64(const CHAR16 *Text) {
   UINT64 Value;
@@ -85,20 +96,8 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI HDNodeFromText(CHAR16 *ParamText) {
   return Node;
 }
 
-// Boot entry, partition start, partition size.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI CDROMNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *EntryText = NextParam(&Cursor);
-  CHAR16 *StartText = NextParam(&Cursor);
-  CHAR16 *SizeText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(CdromNode::Type, CdromNode::SubType, CdromNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node, CdromNode::BootEntry, static_cast<UINT32>(ParseNumber(EntryText)));
-  WriteU64(Node, CdromNode::PartitionStart, Number64(StartText));
-  WriteU64(Node, CdromNode::PartitionSize, Number64(SizeText));
-  return Node;
+  return NumberNodeFromText(ParamText, CdromLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI MediaNodeFromText(CHAR16 *ParamText) {
@@ -113,18 +112,8 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI FvFileNodeFromText(CHAR16 *ParamText) {
   return MediaGuidNode(FvFileNode::SubType, ParamText);
 }
 
-// Starting offset, ending offset.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI OffsetNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *StartText = NextParam(&Cursor);
-  CHAR16 *EndText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(OffsetNode::Type, OffsetNode::SubType, OffsetNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU64(Node, OffsetNode::StartingOffset, Number64(StartText));
-  WriteU64(Node, OffsetNode::EndingOffset, Number64(EndText));
-  return Node;
+  return NumberNodeFromText(ParamText, OffsetLayout);
 }
 
 // Starting address, ending address, instance, disk type GUID.

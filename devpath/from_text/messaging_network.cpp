@@ -1,10 +1,14 @@
 // Network, serial and terminal nodes from text.
+#include "devpath/from_text/number_fields.h"
 #include "devpath/from_text/parse_helpers.h"
 #include "devpath/from_text/parsers.h"
 #include "devpath/known_guids.h"
 #include "devpath/records.h"
 
 namespace {
+
+constexpr NumberNodeLayout VlanLayout =
+    NumberLayout<VlanNode>({VlanNode::VlanId, 2, FieldReader::Number});
 
 // Stores the low byte of each of the Count characters of Text at Offset.
 void StoreAscii(VOID *Node, UINTN Offset, const CHAR16 *Text, UINTN Count) {
@@ -283,14 +287,7 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI iSCSINodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI VlanNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *IdText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(VlanNode::Type, VlanNode::SubType, VlanNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node, VlanNode::VlanId, static_cast<UINT16>(ParseNumber(IdText)));
-  return Node;
+  return NumberNodeFromText(ParamText, VlanLayout);
 }
 
 // ---- DNS and URI ----------------------------------------------------------

@@ -1,10 +1,36 @@
 // Messaging storage and bus nodes from text.
+#include "devpath/from_text/number_fields.h"
 #include "devpath/from_text/parse_helpers.h"
 #include "devpath/from_text/parsers.h"
 #include "devpath/known_guids.h"
 #include "devpath/records.h"
 
 namespace {
+
+// The keywords that only store numbers, their parameters in text order.
+using enum FieldReader;
+constexpr NumberNodeLayout ScsiLayout =
+    NumberLayout<ScsiNode>({ScsiNode::Pun, 2, Number}, {ScsiNode::Lun, 2, Number});
+// "Fibre": world wide name and LUN as little-endian numbers.
+constexpr NumberNodeLayout FibreLayout =
+    NumberLayout<FibreNode>({FibreNode::Wwn, 8, Number}, {FibreNode::Lun, 8, Number});
+// "FibreEx": the same numbers stored most significant byte first.
+constexpr NumberNodeLayout FibreExLayout = NumberLayout<FibreExNode>(
+    {FibreExNode::Wwn, 8, NumberMsbFirst}, {FibreExNode::Lun, 8, NumberMsbFirst});
+// "I1394": the 64-bit GUID, always hexadecimal.
+constexpr NumberNodeLayout I1394Layout = NumberLayout<I1394Node>({I1394Node::Guid, 8, Hex});
+constexpr NumberNodeLayout UsbLayout = NumberLayout<UsbNode>(
+    {UsbNode::ParentPortNumber, 1, Number}, {UsbNode::InterfaceNumber, 1, Number});
+constexpr NumberNodeLayout I2oLayout = NumberLayout<I2oNode>({I2oNode::Tid, 4, Number});
+constexpr NumberNodeLayout UfsLayout =
+    NumberLayout<UfsNode>({UfsNode::Pun, 1, Number}, {UfsNode::Lun, 1, Number});
+constexpr NumberNodeLayout SdLayout = NumberLayout<SdNode>({SdNode::SlotNumber, 1, Number});
+constexpr NumberNodeLayout EmmcLayout = NumberLayout<EmmcNode>({EmmcNode::SlotNumber, 1, Number});
+constexpr NumberNodeLayout UnitLayout = NumberLayout<UnitNode>({UnitNode::Lun, 1, Number});
+// "Sata": HBA port, port multiplier port (0xFFFF when empty), LUN.
+constexpr NumberNodeLayout SataLayout = NumberLayout<SataNode>(
+    {SataNode::HbaPortNumber, 2, Number}, {SataNode::PortMultiplierPortNumber, 2, NumberOrAllOnes},
+    {SataNode::Lun, 2, Number});
 
 // The fixed part of a USB class keyword: a field whose FromText member is
 // nonzero is read from the text, otherwise the preset value is stored.
@@ -160,83 +186,27 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI AtaNodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI ScsiNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *PunText = NextParam(&Cursor);
-  CHAR16 *LunText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(ScsiNode::Type, ScsiNode::SubType, ScsiNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node, ScsiNode::Pun, static_cast<UINT16>(ParseNumber(PunText)));
-  WriteU16(Node, ScsiNode::Lun, static_cast<UINT16>(ParseNumber(LunText)));
-  return Node;
+  return NumberNodeFromText(ParamText, ScsiLayout);
 }
 
-// "Fibre": world wide name and LUN as little-endian numbers.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI FibreNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *WwnText = NextParam(&Cursor);
-  CHAR16 *LunText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      NewDeviceNode(FibreNode::Type, FibreNode::SubType, FibreNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU64(Node, FibreNode::Wwn, Number64(WwnText));
-  WriteU64(Node, FibreNode::Lun, Number64(LunText));
-  return Node;
+  return NumberNodeFromText(ParamText, FibreLayout);
 }
 
-// "FibreEx": the same numbers stored most significant byte first.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI FibreExNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *WwnText = NextParam(&Cursor);
-  CHAR16 *LunText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      NewDeviceNode(FibreExNode::Type, FibreExNode::SubType, FibreExNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU64BigEndian(Node, FibreExNode::Wwn, Number64(WwnText));
-  WriteU64BigEndian(Node, FibreExNode::Lun, Number64(LunText));
-  return Node;
+  return NumberNodeFromText(ParamText, FibreExLayout);
 }
 
-// "I1394": the 64-bit GUID, always hexadecimal.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI I1394NodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *GuidText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node =
-      NewDeviceNode(I1394Node::Type, I1394Node::SubType, I1394Node::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU64(Node, I1394Node::Guid, ParseHexValue(GuidText));
-  return Node;
+  return NumberNodeFromText(ParamText, I1394Layout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI USBNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *PortText = NextParam(&Cursor);
-  CHAR16 *InterfaceText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(UsbNode::Type, UsbNode::SubType, UsbNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, UsbNode::ParentPortNumber, static_cast<UINT8>(ParseNumber(PortText)));
-  WriteU8(Node, UsbNode::InterfaceNumber, static_cast<UINT8>(ParseNumber(InterfaceText)));
-  return Node;
+  return NumberNodeFromText(ParamText, UsbLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI I2ONodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *TidText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(I2oNode::Type, I2oNode::SubType, I2oNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU32(Node, I2oNode::Tid, static_cast<UINT32>(ParseNumber(TidText)));
-  return Node;
+  return NumberNodeFromText(ParamText, I2oLayout);
 }
 
 // "Infiniband": flags, port GID (GUID layout), service id, target port id,
@@ -335,38 +305,15 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI NVMeNodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI UFSNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *PunText = NextParam(&Cursor);
-  CHAR16 *LunText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(UfsNode::Type, UfsNode::SubType, UfsNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, UfsNode::Pun, static_cast<UINT8>(ParseNumber(PunText)));
-  WriteU8(Node, UfsNode::Lun, static_cast<UINT8>(ParseNumber(LunText)));
-  return Node;
+  return NumberNodeFromText(ParamText, UfsLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI SDNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *SlotText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(SdNode::Type, SdNode::SubType, SdNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, SdNode::SlotNumber, static_cast<UINT8>(ParseNumber(SlotText)));
-  return Node;
+  return NumberNodeFromText(ParamText, SdLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI eMMCNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *SlotText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(EmmcNode::Type, EmmcNode::SubType, EmmcNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, EmmcNode::SlotNumber, static_cast<UINT8>(ParseNumber(SlotText)));
-  return Node;
+  return NumberNodeFromText(ParamText, EmmcLayout);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI UsbClassNodeFromText(CHAR16 *ParamText) {
@@ -471,28 +418,9 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI UsbWwidNodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI UnitNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *LunText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(UnitNode::Type, UnitNode::SubType, UnitNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU8(Node, UnitNode::Lun, static_cast<UINT8>(ParseNumber(LunText)));
-  return Node;
+  return NumberNodeFromText(ParamText, UnitLayout);
 }
 
-// "Sata": HBA port, port multiplier port (0xFFFF when empty), LUN.
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI SataNodeFromText(CHAR16 *ParamText) {
-  CHAR16 *Cursor = ParamText;
-  CHAR16 *HbaText = NextParam(&Cursor);
-  CHAR16 *MultiplierText = NextParam(&Cursor);
-  CHAR16 *LunText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(SataNode::Type, SataNode::SubType, SataNode::Size);
-  if (Node == nullptr) {
-    return nullptr;
-  }
-  WriteU16(Node, SataNode::HbaPortNumber, static_cast<UINT16>(ParseNumber(HbaText)));
-  WriteU16(Node, SataNode::PortMultiplierPortNumber, WordOrAll(MultiplierText));
-  WriteU16(Node, SataNode::Lun, static_cast<UINT16>(ParseNumber(LunText)));
-  return Node;
+  return NumberNodeFromText(ParamText, SataLayout);
 }

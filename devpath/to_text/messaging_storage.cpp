@@ -1,6 +1,7 @@
 // Messaging storage and bus nodes to text (the SAS vendor node is vendor.cpp's).
 #include "devpath/records.h"
 #include "devpath/to_text/handlers.h"
+#include "devpath/to_text/sas_topology.h"
 #include "notifier/pool.h"
 
 namespace {
@@ -115,27 +116,12 @@ void EFIAPI FibreExNodeToText(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL
 // Seven parameters: address, LUN, relative target port, four topology pieces.
 void EFIAPI SasExNodeToText(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN,
                             BOOLEAN) {
-  const UINT16 Topology = ReadU16(Node, SasExNode::DeviceTopology);
-  const UINT16 Kind = Topology & SasTopology::KindMask;
   TextBufferAppend(Buffer, u"SasEx(0x");
   AppendByteString(Buffer, Node, SasExNode::SasAddress);
   TextBufferAppend(Buffer, u",0x");
   AppendByteString(Buffer, Node, SasExNode::Lun);
   TextBufferAppend(Buffer, u",0x%x,", ReadU16(Node, SasExNode::RelativeTargetPort));
-  if ((Topology & (SasTopology::KindMask | SasTopology::Raw)) == 0) {
-    TextBufferAppend(Buffer, u"NoTopology,0,0,0");
-  } else if (Kind > SasTopology::DeviceAndBay || (Topology & SasTopology::Raw) != 0) {
-    TextBufferAppend(Buffer, u"0x%x,0,0,0", Topology);
-  } else {
-    TextBufferAppend(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) != 0 ? u"SATA" : u"SAS",
-                     (Topology & SasTopology::External) != 0 ? u"External" : u"Internal",
-                     (Topology & SasTopology::Expanded) != 0 ? u"Expanded" : u"Direct");
-    if (Kind == SasTopology::DeviceOnly) {
-      TextBufferAppend(Buffer, u"0");
-    } else {
-      TextBufferAppend(Buffer, u"0x%x", (Topology >> 8) + 1);
-    }
-  }
+  AppendSasTopology(Buffer, ReadU16(Node, SasExNode::DeviceTopology));
   TextBufferAppend(Buffer, u")");
 }
 

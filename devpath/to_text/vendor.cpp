@@ -2,6 +2,7 @@
 #include "devpath/known_guids.h"
 #include "devpath/records.h"
 #include "devpath/to_text/handlers.h"
+#include "devpath/to_text/sas_topology.h"
 
 namespace {
 
@@ -39,25 +40,10 @@ const CHAR16 *VendorFamilyWord(UINT8 Type) {
 
 // SAS(address,LUN,port,topology x 4,reserved). Node holds SasNode::Size bytes.
 void AppendSasForm(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
-  const UINT16 Topology = ReadU16(Node, SasNode::DeviceTopology);
-  const UINT16 Kind = Topology & SasTopology::KindMask;
   TextBufferAppend(Buffer, u"SAS(0x%lx,0x%lx,0x%x,", ReadU64(Node, SasNode::SasAddress),
                    ReadU64(Node, SasNode::Lun), ReadU16(Node, SasNode::RelativeTargetPort));
-  if ((Topology & (SasTopology::KindMask | SasTopology::Raw)) == 0) {
-    TextBufferAppend(Buffer, u"NoTopology,0,0,0,");
-  } else if (Kind > SasTopology::DeviceAndBay || (Topology & SasTopology::Raw) != 0) {
-    TextBufferAppend(Buffer, u"0x%x,0,0,0,", Topology);
-  } else {
-    TextBufferAppend(Buffer, u"%s,%s,%s,", (Topology & SasTopology::Sata) != 0 ? u"SATA" : u"SAS",
-                     (Topology & SasTopology::External) != 0 ? u"External" : u"Internal",
-                     (Topology & SasTopology::Expanded) != 0 ? u"Expanded" : u"Direct");
-    if (Kind == SasTopology::DeviceOnly) {
-      TextBufferAppend(Buffer, u"0,");
-    } else {
-      TextBufferAppend(Buffer, u"0x%x,", (Topology >> 8) + 1);
-    }
-  }
-  TextBufferAppend(Buffer, u"0x%x)", ReadU32(Node, SasNode::Reserved));
+  AppendSasTopology(Buffer, ReadU16(Node, SasNode::DeviceTopology));
+  TextBufferAppend(Buffer, u",0x%x)", ReadU32(Node, SasNode::Reserved));
 }
 
 // Appends a short form for a messaging vendor node when its GUID has one;

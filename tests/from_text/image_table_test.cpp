@@ -66,26 +66,6 @@ std::vector<FromTextCase> AllCases() {
   return All;
 }
 
-NodeFromTextParser FindParser(const NodeFromTextEntry *Rows, const std::u16string &Keyword) {
-  for (const NodeFromTextEntry *Row = Rows; Row->Keyword != nullptr; Row++) {
-    if (Row->Keyword == Keyword) return Row->Parser;
-  }
-  return nullptr;
-}
-
-// Parser's node for an exact-size copy of Params, released with PoolFree.
-std::optional<Bytes> RunParser(NodeFromTextParser Parser, const std::u16string &Params) {
-  std::unique_ptr<CHAR16[]> Scratch(new CHAR16[Params.size() + 1]);
-  std::copy(Params.begin(), Params.end(), Scratch.get());
-  Scratch[Params.size()] = 0;
-  EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Scratch.get());
-  if (Node == nullptr) return std::nullopt;
-  const UINT8 *Raw = reinterpret_cast<const UINT8 *>(Node);
-  Bytes Out(Raw, Raw + NodeLength(Node));
-  PoolFree(Node);
-  return Out;
-}
-
 bool Balanced(const std::u16string &Text) {
   int Depth = 0;
   for (char16_t C : Text) {
@@ -153,12 +133,12 @@ TEST_F(ImageFromTextTable, BuildsTheSameNodesAsTheHostBuild) {
     SCOPED_TRACE(std::string(Case.Keyword) + "(" + Case.Params + ")");
     const std::u16string Keyword = Utf16(Case.Keyword), Params = Utf16(Case.Params);
     const std::string Expected = HexString(HexBytes(Case.Expected));
-    NodeFromTextParser ImageParser = FindParser(Rows_, Keyword);
+    NodeFromTextParser ImageParser = ParserFor(Keyword, Rows_);
     ASSERT_NE(ImageParser, nullptr);
     ASSERT_TRUE(Image_->Contains(reinterpret_cast<const void *>(ImageParser)));
 
     std::optional<Bytes> FromImage = RunParser(ImageParser, Params);
-    std::optional<Bytes> FromHost = RunParser(FindParser(NodeFromTextTable, Keyword), Params);
+    std::optional<Bytes> FromHost = RunParser(ParserFor(Keyword), Params);
     ASSERT_TRUE(FromImage.has_value());
     ASSERT_TRUE(FromHost.has_value());
     EXPECT_EQ(HexString(*FromImage), Expected);

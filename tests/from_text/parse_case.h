@@ -22,15 +22,6 @@ struct ParseOutcome {
   std::size_t BadFrees = 0;
 };
 
-inline NodeFromTextParser ParserFor(const std::u16string &Keyword) {
-  for (const NodeFromTextEntry *Row = NodeFromTextTable; Row->Keyword != nullptr; Row++) {
-    if (std::u16string(Row->Keyword) == Keyword) {
-      return Row->Parser;
-    }
-  }
-  return nullptr;
-}
-
 // The text is copied into a block of exactly its length plus the NUL, so
 // AddressSanitizer sees any read past the terminator. FailFrom > 0 makes the
 // FailFrom-th allocation and all later ones fail.

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "devpath/from_text/parsers.h"
-#include "devpath/to_text/handlers.h"
 #include "notifier/pool.h"
-#include "platform/heap_pool.h"
+#include "tests/support/host_pool.h"
 
 Bytes HexBytes(const std::string &Hex) {
   Bytes Out;
@@ -72,48 +70,59 @@ std::string Narrow(const std::u16string &Text) {
   return Out;
 }
 
-std::optional<std::string> NodeToText(const Bytes &Node, bool DisplayOnly, bool AllowShortcuts) {
-  if (Node.size() < 4) {
-    return std::nullopt;
-  }
-  NodeToTextHandler Handler = nullptr;
-  for (const NodeToTextEntry *Row = NodeToTextTable; Row->Handler != nullptr; Row++) {
-    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
-      Handler = Row->Handler;
-      break;
+NodeToTextHandler HandlerFor(std::uint8_t Type, std::uint8_t SubType, const NodeToTextEntry *Rows) {
+  for (const NodeToTextEntry *Row = Rows; Row->Handler != nullptr; Row++) {
+    if (Row->Type == Type && Row->SubType == SubType) {
+      return Row->Handler;
     }
   }
-  if (Handler == nullptr) {
-    return std::nullopt;
-  }
-  HostPool Pool;
-  std::unique_ptr<std::uint8_t[]> Copy(new std::uint8_t[Node.size()]);
-  std::memcpy(Copy.get(), Node.data(), Node.size());
-  TextBuffer Buffer = {};
-  Handler(&Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Copy.get()),
-          DisplayOnly ? TRUE : FALSE, AllowShortcuts ? TRUE : FALSE);
-  if (Buffer.Text == nullptr) {
-    return std::nullopt;
-  }
-  std::string Text = Narrow(std::u16string(Buffer.Text, Buffer.Length));
-  PoolFree(Buffer.Text);
-  return Text;
+  return nullptr;
 }
 
-std::optional<Bytes> NodeFromText(const std::u16string &Keyword, const std::u16string &ParamText) {
-  NodeFromTextParser Parser = nullptr;
-  for (const NodeFromTextEntry *Row = NodeFromTextTable; Row->Keyword != nullptr; Row++) {
-    if (std::u16string(Row->Keyword) == Keyword) {
-      Parser = Row->Parser;
-      break;
+NodeFromTextParser ParserFor(const std::u16string &Keyword, const NodeFromTextEntry *Rows) {
+  for (const NodeFromTextEntry *Row = Rows; Row->Keyword != nullptr; Row++) {
+    if (Row->Keyword == Keyword) {
+      return Row->Parser;
     }
   }
-  if (Parser == nullptr) {
-    return std::nullopt;
+  return nullptr;
+}
+
+HandlerRun RunHandler(const Bytes &Node, BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
+                      std::size_t Misalign) {
+  HandlerRun Run;
+  if (Node.size() < 4) {
+    return Run;
+  }
+  NodeToTextHandler Handler = HandlerFor(Node[0], Node[1]);
+  if (Handler == nullptr) {
+    return Run;
   }
   HostPool Pool;
-  std::u16string Scratch = ParamText;
-  EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Scratch.data());
+  std::unique_ptr<std::uint8_t[]> Block(new std::uint8_t[Misalign + Node.size()]);
+  std::uint8_t *At = Block.get() + Misalign;
+  std::memcpy(At, Node.data(), Node.size());
+  TextBuffer Buffer = {};
+  Handler(&Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(At), DisplayOnly,
+          AllowShortcuts);
+  Run.LiveBlocks = Pool.LiveBlocks();
+  if (Buffer.Text != nullptr) {
+    Run.Text = Narrow(std::u16string(Buffer.Text, Buffer.Length));
+    PoolFree(Buffer.Text);
+  }
+  Run.BadFrees = Pool.BadFrees();
+  return Run;
+}
+
+std::optional<std::string> NodeToText(const Bytes &Node, bool DisplayOnly, bool AllowShortcuts) {
+  return RunHandler(Node, DisplayOnly ? TRUE : FALSE, AllowShortcuts ? TRUE : FALSE).Text;
+}
+
+std::optional<Bytes> RunParser(NodeFromTextParser Parser, const std::u16string &ParamText) {
+  std::unique_ptr<CHAR16[]> Scratch(new CHAR16[ParamText.size() + 1]);
+  std::copy(ParamText.begin(), ParamText.end(), Scratch.get());
+  Scratch[ParamText.size()] = 0;
+  EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Scratch.get());
   if (Node == nullptr) {
     return std::nullopt;
   }
@@ -121,4 +130,13 @@ std::optional<Bytes> NodeFromText(const std::u16string &Keyword, const std::u16s
   Bytes Out(Raw, Raw + NodeLength(Node));
   PoolFree(Node);
   return Out;
+}
+
+std::optional<Bytes> NodeFromText(const std::u16string &Keyword, const std::u16string &ParamText) {
+  NodeFromTextParser Parser = ParserFor(Keyword);
+  if (Parser == nullptr) {
+    return std::nullopt;
+  }
+  HostPool Pool;
+  return RunParser(Parser, ParamText);
 }

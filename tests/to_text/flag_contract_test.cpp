@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,8 +12,6 @@
 #include <vector>
 
 #include "devpath/to_text/handlers.h"
-#include "notifier/pool.h"
-#include "tests/support/host_pool.h"
 #include "tests/support/node_bytes.h"
 #include "tests/to_text/flag_text_case.h"
 
@@ -23,27 +19,7 @@ namespace {
 
 // The handler's text for Node with the two flag bytes passed exactly as given.
 std::optional<std::string> TextWithFlagBytes(const Bytes &Node, BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
-  NodeToTextHandler Handler = nullptr;
-  for (const NodeToTextEntry *Row = NodeToTextTable; Row->Handler != nullptr; Row++) {
-    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
-      Handler = Row->Handler;
-      break;
-    }
-  }
-  if (Handler == nullptr) {
-    return std::nullopt;
-  }
-  HostPool Pool;
-  std::unique_ptr<std::uint8_t[]> Copy(new std::uint8_t[Node.size()]);
-  std::memcpy(Copy.get(), Node.data(), Node.size());
-  TextBuffer Buffer = {};
-  Handler(&Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Copy.get()), DisplayOnly, AllowShortcuts);
-  if (Buffer.Text == nullptr) {
-    return std::nullopt;
-  }
-  std::string Text = Narrow(std::u16string(Buffer.Text, Buffer.Length));
-  PoolFree(Buffer.Text);
-  return Text;
+  return RunHandler(Node, DisplayOnly, AllowShortcuts).Text;
 }
 
 Bytes N(std::uint8_t Type, std::uint8_t SubType, const std::string &BodyHex) {

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,34 +19,16 @@
 
 inline std::optional<std::string> NodeToTextAtOddAddress(const Bytes &Node, bool DisplayOnly = false,
                                                          bool AllowShortcuts = false) {
-  if (Node.size() < 4) {
+  if (Node.size() < 4 || HandlerFor(Node[0], Node[1]) == nullptr) {
     return std::nullopt;
   }
-  NodeToTextHandler Handler = nullptr;
-  for (const NodeToTextEntry *Row = NodeToTextTable; Row->Handler != nullptr; Row++) {
-    if (Row->Type == Node[0] && Row->SubType == Node[1]) {
-      Handler = Row->Handler;
-      break;
-    }
-  }
-  if (Handler == nullptr) {
+  HandlerRun Run = RunHandler(Node, DisplayOnly ? TRUE : FALSE, AllowShortcuts ? TRUE : FALSE, 1);
+  EXPECT_EQ(Run.LiveBlocks, Run.Text ? 1u : 0u) << "handler kept a block";
+  if (!Run.Text) {
     return std::nullopt;
   }
-  HostPool Pool;
-  std::unique_ptr<std::uint8_t[]> Block(new std::uint8_t[Node.size() + 1]);
-  std::uint8_t *At = Block.get() + 1;
-  std::memcpy(At, Node.data(), Node.size());
-  TextBuffer Buffer = {};
-  Handler(&Buffer, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(At), DisplayOnly ? TRUE : FALSE,
-          AllowShortcuts ? TRUE : FALSE);
-  EXPECT_EQ(Pool.LiveBlocks(), Buffer.Text != nullptr ? 1u : 0u) << "handler kept a block";
-  if (Buffer.Text == nullptr) {
-    return std::nullopt;
-  }
-  std::string Text = Narrow(std::u16string(Buffer.Text, Buffer.Length));
-  PoolFree(Buffer.Text);
-  EXPECT_EQ(Pool.BadFrees(), 0u);
-  return Text;
+  EXPECT_EQ(Run.BadFrees, 0u);
+  return Run.Text;
 }
 
 struct NodeTextCase {

@@ -2,48 +2,20 @@
 // node-from-text, text on standard input, errors and usage, and load options
 // written by make-load-option and read back by load-option.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/tool_folder_test.h"
 #include "tests/walk/realistic_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct FromTextRun {
-  int Exit;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadFile(const fs::path &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
-void WriteFile(const fs::path &Path, const std::string &Data) {
-  std::ofstream Out(Path, std::ios::binary);
-  Out << Data;
-}
-
-std::string ShellQuote(const std::string &Argument) {
-  std::string Out = "'";
-  for (char C : Argument) {
-    Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  }
-  return Out + "'";
-}
 
 std::string WithoutSpaces(const std::string &Hex) {
   std::string Out;
@@ -53,39 +25,15 @@ std::string WithoutSpaces(const std::string &Hex) {
   return Out;
 }
 
-// A scratch folder per test, removed afterwards.
-class DevpathFromText : public ::testing::Test {
+class DevpathFromText : public ToolFolderTest {
  protected:
-  void SetUp() override {
-    const auto *Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir_ = fs::temp_directory_path() /
-           ("devpath_from_text_" + std::string(Info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(Dir_);
-    fs::create_directories(Dir_);
-  }
-  void TearDown() override { fs::remove_all(Dir_); }
-
-  FromTextRun Run(const std::vector<std::string> &Arguments, const std::string &Input = "") {
-    WriteFile(Dir_ / "stdin", Input);
-    std::string Command = ShellQuote(std::string(NOTIFIER_TOOLS_DIR) + "/devpath");
-    for (const std::string &Argument : Arguments) {
-      Command += " " + ShellQuote(Argument);
-    }
-    Command += " <" + ShellQuote((Dir_ / "stdin").string()) + " >" +
-               ShellQuote((Dir_ / "stdout").string()) + " 2>" +
-               ShellQuote((Dir_ / "stderr").string());
-    const int Status = std::system(Command.c_str());
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadFile(Dir_ / "stdout"),
-            ReadFile(Dir_ / "stderr")};
-  }
-
-  fs::path Dir_;
+  DevpathFromText() : ToolFolderTest("devpath") {}
 };
 
 TEST_F(DevpathFromText, PrintsThePathAsUpperCaseHex) {
   for (const RealisticPath &Path : RealisticPaths) {
     SCOPED_TRACE(Path.Name);
-    FromTextRun Out = Run({"from-text", Path.Text});
+    ToolRun Out = Run({"from-text", Path.Text});
     EXPECT_EQ(Out.Exit, 0) << Out.Err;
     EXPECT_EQ(Out.Out, WithoutSpaces(Path.Hex) + "\n");
     EXPECT_EQ(Out.Err, "");
@@ -114,7 +62,7 @@ TEST_F(DevpathFromText, Commands) {
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Arguments[0] + " " + Case.Arguments[1]);
-    FromTextRun Out = Run(Case.Arguments, Case.Input);
+    ToolRun Out = Run(Case.Arguments, Case.Input);
     EXPECT_EQ(Out.Exit, 0) << Out.Err;
     EXPECT_EQ(Out.Out, Case.Out);
     EXPECT_EQ(Out.Err, "");
@@ -155,13 +103,13 @@ TEST_F(DevpathFromText, BadTextExitsWith1) {
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Arguments[0] + " " + Case.Arguments[1]);
-    FromTextRun Out = Run(Case.Arguments, Case.Input);
+    ToolRun Out = Run(Case.Arguments, Case.Input);
     EXPECT_EQ(Out.Exit, 1);
     EXPECT_EQ(Out.Out, "");
     EXPECT_EQ(Out.Err, Case.Err);
   }
   // The longest text still reads.
-  FromTextRun Longest = Run({"from-text", "-"}, std::string(1000000, '/'));
+  ToolRun Longest = Run({"from-text", "-"}, std::string(1000000, '/'));
   EXPECT_EQ(Longest.Exit, 0) << Longest.Err;
   EXPECT_EQ(Longest.Out, "7FFF0400\n");
 }
@@ -188,7 +136,7 @@ TEST_F(DevpathFromText, UsageErrorsExitWith2) {
     std::string Line;
     for (const std::string &Argument : Arguments) Line += Argument + " ";
     SCOPED_TRACE(Line);
-    FromTextRun Out = Run(Arguments);
+    ToolRun Out = Run(Arguments);
     EXPECT_EQ(Out.Exit, 2);
     EXPECT_EQ(Out.Out, "");
     EXPECT_EQ(Out.Err.rfind("devpath: ", 0), 0u) << Out.Err;
@@ -199,7 +147,7 @@ TEST_F(DevpathFromText, UsageErrorsExitWith2) {
 // ---- Load options ---------------------------------------------------------------
 
 TEST_F(DevpathFromText, MakeLoadOptionWritesTheRecord) {
-  FromTextRun Out = Run({"make-load-option", "--description", "Boot \xC3\xA9", "--attributes", "9",
+  ToolRun Out = Run({"make-load-option", "--description", "Boot \xC3\xA9", "--attributes", "9",
                          "--optional-data", "0102ab", "PciRoot(0x0)/Pci(0x1F,0x2)"});
   ASSERT_EQ(Out.Exit, 0) << Out.Err;
   EXPECT_EQ(Out.Err, "");
@@ -215,7 +163,7 @@ TEST_F(DevpathFromText, MakeLoadOptionWritesTheRecord) {
   EXPECT_EQ(Out.Out, Expected);
 
   // Attributes default to active; no optional data unless asked for.
-  FromTextRun Plain = Run({"make-load-option", "--description", "", "\\a"});
+  ToolRun Plain = Run({"make-load-option", "--description", "", "\\a"});
   ASSERT_EQ(Plain.Exit, 0) << Plain.Err;
   EXPECT_EQ(Plain.Out, std::string("\x01\x00\x00\x00\x0E\x00\x00\x00"
                                    "\x04\x04\x0A\x00\x5C\x00\x61\x00\x00\x00\x7F\xFF\x04\x00",
@@ -250,29 +198,29 @@ TEST_F(DevpathFromText, LoadOptionReadsBackWhatMakeLoadOptionWrote) {
     std::vector<std::string> Make = {"make-load-option"};
     Make.insert(Make.end(), Case.Options.begin(), Case.Options.end());
     Make.push_back(Case.Path);
-    FromTextRun Made = Run(Make);
+    ToolRun Made = Run(Make);
     ASSERT_EQ(Made.Exit, 0) << Made.Err;
-    WriteFile(Dir_ / "option", Made.Out);
+    WriteWholeFile(Dir_ / "option", Made.Out);
 
-    FromTextRun Read = Run({"load-option", (Dir_ / "option").string()});
+    ToolRun Read = Run({"load-option", (Dir_ / "option").string()});
     EXPECT_EQ(Read.Exit, 0) << Read.Err;
     EXPECT_EQ(Read.Out, Case.Printed);
     // The same through standard input.
-    FromTextRun Piped = Run({"load-option", "-"}, Made.Out);
+    ToolRun Piped = Run({"load-option", "-"}, Made.Out);
     EXPECT_EQ(Piped.Exit, 0) << Piped.Err;
     EXPECT_EQ(Piped.Out, Case.Printed);
   }
 }
 
 TEST_F(DevpathFromText, MakeLoadOptionReadsItsPathFromStandardInput) {
-  FromTextRun Made = Run({"make-load-option", "--description", "x", "-"}, "Pci(0x1F,0x2)\n");
+  ToolRun Made = Run({"make-load-option", "--description", "x", "-"}, "Pci(0x1F,0x2)\n");
   ASSERT_EQ(Made.Exit, 0) << Made.Err;
-  FromTextRun Read = Run({"load-option", "-"}, Made.Out);
+  ToolRun Read = Run({"load-option", "-"}, Made.Out);
   EXPECT_EQ(Read.Out, "Description: x\nAttributes: 0x00000001 (active)\nPath: Pci(0x1F,0x2)\n");
 }
 
 TEST_F(DevpathFromText, MakeLoadOptionRefusesBadPathText) {
-  FromTextRun Out = Run({"make-load-option", "--description", "x", "Pci(0,0)/Foo()"});
+  ToolRun Out = Run({"make-load-option", "--description", "x", "Pci(0,0)/Foo()"});
   EXPECT_EQ(Out.Exit, 1);
   EXPECT_EQ(Out.Out, "");
   EXPECT_EQ(Out.Err, "devpath: node 1 at character 9: unknown node keyword\n");
@@ -280,7 +228,7 @@ TEST_F(DevpathFromText, MakeLoadOptionRefusesBadPathText) {
   // A file path list must fit the record's 16-bit length.
   std::string Long;
   for (int Index = 0; Index < 3; Index++) Long += "\\" + std::string(30000, 'a') + "/";
-  FromTextRun TooLong = Run({"make-load-option", "--description", "x", "-"}, Long);
+  ToolRun TooLong = Run({"make-load-option", "--description", "x", "-"}, Long);
   EXPECT_EQ(TooLong.Exit, 1);
   EXPECT_EQ(TooLong.Out, "");
   EXPECT_EQ(TooLong.Err, "devpath: file path list is longer than 65,535 bytes\n");

@@ -1,94 +1,26 @@
 // The devpath tool's to-text side, run as a separate process: to-text and
 // node-to-text, load-option and boot-entries over a fake efivarfs folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/support/node_bytes.h"
+#include "tests/support/tool_folder_test.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
-struct ToolRun {
-  int Exit;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadWhole(const fs::path &Path) {
-  std::ifstream In(Path, std::ios::binary);
-  std::ostringstream Text;
-  Text << In.rdbuf();
-  return Text.str();
-}
-
-void WriteWhole(const fs::path &Path, const std::string &Data) {
-  std::ofstream Out(Path, std::ios::binary);
-  Out << Data;
-}
-
-std::string Quote(const std::string &Argument) {
-  std::string Out = "'";
-  for (char C : Argument) {
-    Out += C == '\'' ? std::string("'\\''") : std::string(1, C);
-  }
-  return Out + "'";
-}
-
-// A scratch folder per test, removed afterwards.
-class DevpathTool : public ::testing::Test {
+class DevpathTool : public ToolFolderTest {
  protected:
-  void SetUp() override {
-    const auto *Info = ::testing::UnitTest::GetInstance()->current_test_info();
-    Dir_ = fs::temp_directory_path() /
-           ("devpath_to_text_" + std::string(Info->name()) + "_" + std::to_string(::getpid()));
-    fs::remove_all(Dir_);
-    fs::create_directories(Dir_);
-  }
-  void TearDown() override { fs::remove_all(Dir_); }
-
-  ToolRun Run(const std::vector<std::string> &Arguments, const std::string &Input = "") {
-    WriteWhole(Dir_ / "stdin", Input);
-    std::string Command = Quote(std::string(NOTIFIER_TOOLS_DIR) + "/devpath");
-    for (const std::string &Argument : Arguments) {
-      Command += " " + Quote(Argument);
-    }
-    Command += " <" + Quote((Dir_ / "stdin").string()) + " >" + Quote((Dir_ / "stdout").string()) +
-               " 2>" + Quote((Dir_ / "stderr").string());
-    const int Status = std::system(Command.c_str());
-    return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, ReadWhole(Dir_ / "stdout"),
-            ReadWhole(Dir_ / "stderr")};
-  }
-
-  fs::path Dir_;
+  DevpathTool() : ToolFolderTest("devpath") {}
 };
 
 // ---- Building inputs ----------------------------------------------------------
-
-std::string Hex(const Bytes &Data) {
-  static const char Digits[] = "0123456789ABCDEF";
-  std::string Out;
-  for (std::uint8_t B : Data) {
-    Out += Digits[B >> 4];
-    Out += Digits[B & 15];
-  }
-  return Out;
-}
-
-Bytes FromHex(const std::string &Text) {
-  Bytes Out;
-  for (std::size_t I = 0; I + 1 < Text.size(); I += 2) {
-    Out.push_back(static_cast<std::uint8_t>(std::stoi(Text.substr(I, 2), nullptr, 16)));
-  }
-  return Out;
-}
 
 void Put16(Bytes &Out, unsigned V) {
   Out.push_back(static_cast<std::uint8_t>(V));
@@ -114,7 +46,7 @@ std::string FilePath(const std::string &Path) {
   Put16(Node, 0);
   Node[2] = static_cast<std::uint8_t>(Node.size());
   Node[3] = static_cast<std::uint8_t>(Node.size() >> 8);
-  return Hex(Node);
+  return HexString(Node);
 }
 const std::string BootFile = FilePath("\\EFI\\BOOT\\BOOTX64.EFI");
 const std::string DiskText = "PciRoot(0x0)/Pci(0x1F,0x2)/HD(1,GPT," + GptGuidText +
@@ -130,7 +62,7 @@ Bytes LoadOption(std::uint32_t Attributes, const std::u16string &Description,
   if (EfivarfsPrefix) {
     Put32(Out, 0x00000007);  // non-volatile, boot-service and runtime access
   }
-  const Bytes Paths = FromHex(PathListHex);
+  const Bytes Paths = HexBytes(PathListHex);
   Put32(Out, Attributes);
   Put16(Out, static_cast<unsigned>(Paths.size()));
   for (char16_t C : Description) {
@@ -279,7 +211,7 @@ TEST_F(DevpathTool, LoadOptionPrintsDescriptionAttributesPathsAndOptionalData) {
   };
   for (const LoadOptionCase &Case : Cases) {
     SCOPED_TRACE(Case.What);
-    WriteWhole(Dir_ / "option", AsString(Case.Data));
+    WriteWholeFile(Dir_ / "option", AsString(Case.Data));
     std::vector<std::string> Arguments = {"load-option"};
     Arguments.insert(Arguments.end(), Case.Flags.begin(), Case.Flags.end());
     Arguments.push_back((Dir_ / "option").string());
@@ -310,7 +242,7 @@ TEST_F(DevpathTool, LoadOptionRefusesDamagedOptions) {
   };
   for (const LoadOptionCase &Case : Cases) {
     SCOPED_TRACE(Case.What);
-    WriteWhole(Dir_ / "option", AsString(Case.Data));
+    WriteWholeFile(Dir_ / "option", AsString(Case.Data));
     std::vector<std::string> Arguments = {"load-option"};
     Arguments.insert(Arguments.end(), Case.Flags.begin(), Case.Flags.end());
     Arguments.push_back((Dir_ / "option").string());
@@ -332,7 +264,7 @@ const std::string GlobalGuid = "-8be4df61-93ca-11d2-aa0d-00e098032b8c";
 TEST_F(DevpathTool, BootEntriesFollowBootOrderThenTheRestAndReportCorruptOnes) {
   const fs::path Vars = Dir_ / "efivars";
   fs::create_directories(Vars);
-  auto Write = [&](const std::string &Name, const Bytes &Data) { WriteWhole(Vars / (Name + GlobalGuid), AsString(Data)); };
+  auto Write = [&](const std::string &Name, const Bytes &Data) { WriteWholeFile(Vars / (Name + GlobalGuid), AsString(Data)); };
   Write("Boot0000", LoadOption(1, u"Disk", PciRootPci + Hd + BootFile + End, {}, true));
   Write("Boot0001", LoadOption(1, u"Network", PciRootPci + End, {0xAA}, true));
   Write("Boot0002", Bytes{7, 0, 0, 0, 1, 0, 0, 0, 0xFF, 0x00});  // path list past the data
@@ -345,9 +277,9 @@ TEST_F(DevpathTool, BootEntriesFollowBootOrderThenTheRestAndReportCorruptOnes) {
   }
   Write("BootOrder", Order);
   // Not boot entries: another GUID, a lower-case number, a different variable.
-  WriteWhole(Vars / "Boot0009-00000000-0000-0000-0000-000000000000", AsString(LoadOption(1, u"x", End, {}, true)));
-  WriteWhole(Vars / ("Boot000b" + GlobalGuid), AsString(LoadOption(1, u"x", End, {}, true)));
-  WriteWhole(Vars / ("BootCurrent" + GlobalGuid), std::string("\x07\0\0\0\x01\0", 6));
+  WriteWholeFile(Vars / "Boot0009-00000000-0000-0000-0000-000000000000", AsString(LoadOption(1, u"x", End, {}, true)));
+  WriteWholeFile(Vars / ("Boot000b" + GlobalGuid), AsString(LoadOption(1, u"x", End, {}, true)));
+  WriteWholeFile(Vars / ("BootCurrent" + GlobalGuid), std::string("\x07\0\0\0\x01\0", 6));
 
   ToolRun R = Run({"boot-entries", Vars.string()});
   EXPECT_EQ(R.Exit, 1);

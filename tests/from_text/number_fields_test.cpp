@@ -1,0 +1,71 @@
+// The layout-driven routine behind the number-only parsers, with hand-built
+// layouts: widths and readers in combinations no keyword uses yet.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "devpath/from_text/number_fields.h"
+#include "notifier/pool.h"
+#include "tests/support/host_pool.h"
+#include "tests/support/node_bytes.h"
+
+namespace {
+
+using enum FieldReader;
+
+// Fields out of offset order and one at an odd offset, so a reader that
+// assumed either would show.
+constexpr NumberNodeLayout Mixed = {
+    0x7E, 0x01, 13, {{9, 4, NumberMsbFirst}, {5, 2, Hex}, {4, 1, NumberOrAllOnes}}};
+constexpr NumberNodeLayout Wide = {0x7E, 0x02, 20, {{4, 8, NumberOrAllOnes}, {12, 8, Hex}}};
+static_assert(NumberFieldsFit(Mixed) && NumberFieldsFit(Wide));
+
+// Fields that the check must refuse.
+constexpr NumberNodeLayout PastTheEnd = {0x7E, 0x03, 8, {{6, 4, Number}}};
+constexpr NumberNodeLayout OddWidth = {0x7E, 0x03, 8, {{4, 3, Number}}};
+constexpr NumberNodeLayout OverTheHeader = {0x7E, 0x03, 8, {{2, 2, Number}}};
+static_assert(!NumberFieldsFit(PastTheEnd) && !NumberFieldsFit(OddWidth) &&
+              !NumberFieldsFit(OverTheHeader));
+
+TEST(NumberNodeFromText, StoresEachParameterTruncatedToItsField) {
+  const struct {
+    const NumberNodeLayout *Layout;
+    const char *Params;
+    const char *Expected;  // the whole node as hex
+  } Cases[] = {
+      {&Mixed, "0x12345678,ABCD,7", "7E 01 0D00 07 CDAB 0000 12345678"},
+      {&Mixed, "0x1234567890,12345,0x1FF", "7E 01 0D00 FF 4523 0000 34567890"},  // truncated
+      {&Mixed, ",,", "7E 01 0D00 FF 0000 0000 00000000"},       // empty: all ones only where asked
+      {&Mixed, "", "7E 01 0D00 FF 0000 0000 00000000"},         // missing parameters read as empty
+      {&Mixed, "1,2,3,4,5", "7E 01 0D00 03 0200 0000 00000001"},  // parameters past the list ignored
+      {&Mixed, "1,2, ", "7E 01 0D00 00 0200 0000 00000001"},      // a blank is not empty
+      {&Wide, ",FFFFFFFFFFFFFFFF", "7E 02 1400 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
+      {&Wide, "0x0102030405060708,0x10", "7E 02 1400 0807060504030201 1000000000000000"},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Params);
+    HostPool Pool;
+    const std::u16string Params = Utf16(Case.Params);
+    std::unique_ptr<CHAR16[]> Text(new CHAR16[Params.size() + 1]);
+    std::copy(Params.begin(), Params.end(), Text.get());
+    Text[Params.size()] = 0;
+    EFI_DEVICE_PATH_PROTOCOL *Node = NumberNodeFromText(Text.get(), *Case.Layout);
+    ASSERT_NE(Node, nullptr);
+    EXPECT_EQ(Pool.LiveBytes(), Case.Layout->Size);
+    const UINT8 *Raw = reinterpret_cast<const UINT8 *>(Node);
+    EXPECT_EQ(HexString(Bytes(Raw, Raw + NodeLength(Node))), HexString(HexBytes(Case.Expected)));
+    PoolFree(Node);
+    EXPECT_EQ(Pool.LiveBlocks(), 0u);
+  }
+}
+
+TEST(NumberNodeFromText, GivesNoneWhenThePoolIsExhausted) {
+  HostPool Pool;
+  Pool.FailAllocationsFrom(1);
+  CHAR16 Text[] = u"1,2,3";
+  EXPECT_EQ(NumberNodeFromText(Text, Mixed), nullptr);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
+}
+
+}  // namespace
