@@ -1,15 +1,19 @@
 // The format engine.
 //
-// One core loop, instantiated for each pairing of format unit (ASCII byte or
-// CHAR16) and output unit (byte or CHAR16) when printing, and once per format
-// unit when measuring (nothing is written then, so the output unit does not
-// matter). Measuring runs the same statements with an empty output window, so
-// every unit that printing would write is counted by the code that would
-// write it. The loop itself handles runs of literal characters and the plain
-// number directives that most device path text is made of; every other
-// directive goes through the general, out-of-line directive routine.
+// A printing loop, instantiated for each pairing of format unit (ASCII byte or
+// CHAR16) and output unit (byte or CHAR16), and a measuring loop, once per
+// format unit (nothing is written then, so the output unit does not matter).
+// Both loops take the plain number directives that most device path text is
+// made of through the same parse (ParseSimpleNumber), so the field a number
+// prints is the field it measures. The CHAR16-to-CHAR16 printing loop, the
+// text buffer's, also writes the bare %s, %S, %a, %g and %c itself, whose
+// field is simply their text (cut at the end of the buffer). Every other
+// directive goes through the general, out-of-line directive routine, which
+// measures with an empty output window, so that every unit printing would
+// write is counted by the code that would write it.
 #include "text/format.h"
 
+#include "text/format_unchecked.h"
 #include "text/scan.h"
 #include "text/special_conversions.h"
 
@@ -38,6 +42,17 @@ struct SlotReader {
 // A directive with no slot left reads 0.
 inline UINT64 NextSlot(SlotReader &Reader) {
   return Reader.Next < Reader.Count ? Reader.Slots[Reader.Next++] : 0;
+}
+
+// The value NextSlot would read, without taking the slot; TakeSlot takes it.
+inline UINT64 NextSlotValue(const SlotReader &Reader) {
+  return Reader.Next < Reader.Count ? Reader.Slots[Reader.Next] : 0;
+}
+
+inline void TakeSlot(SlotReader &Reader) {
+  if (Reader.Next < Reader.Count) {
+    Reader.Next++;
+  }
 }
 
 // The output window. When printing, units go to [Position, End) and End is the
@@ -109,6 +124,16 @@ inline OutputChar *CopyUnchecked(OutputChar *P, const TextChar *Text, UINTN Coun
     P[I] = static_cast<OutputChar>(Text[I]);
   }
   return P + Count;
+}
+
+// Copies Text up to its NUL, or as much of it as fits before End; returns the
+// new position.
+template <typename OutputChar, typename TextChar>
+inline OutputChar *CopyUntilNul(OutputChar *P, OutputChar *End, const TextChar *Text) {
+  while (P < End && *Text != 0) {
+    *P++ = static_cast<OutputChar>(*Text++);
+  }
+  return P;
 }
 
 // Writes as much of the field as fits before End, unit by unit, and returns
@@ -239,21 +264,23 @@ inline void LayoutText(Output<OutputChar> &Out, const TextChar *Text, UINTN Flag
 
 // The digits of Value, made from the least significant end backwards so that
 // they end just before End; returns where they start. Zero is one digit.
-inline CHAR8 *HexDigitsBefore(CHAR8 *End, UINT64 Value) {
+template <typename Char>
+inline Char *HexDigitsBefore(Char *End, UINT64 Value) {
   do {
-    *--End = HexDigits[Value & 0xF];
+    *--End = static_cast<Char>(HexDigits[Value & 0xF]);
     Value >>= 4;
   } while (Value != 0);
   return End;
 }
 
-inline CHAR8 *DecimalDigitsBefore(CHAR8 *End, UINT64 Value) {
+template <typename Char>
+inline Char *DecimalDigitsBefore(Char *End, UINT64 Value) {
   while (Value > 0xFFFFFFFFu) {
     const UINTN Pair = static_cast<UINTN>(Value % 100) * 2;
     Value /= 100;
     End -= 2;
-    End[0] = DecimalPairs[Pair];
-    End[1] = DecimalPairs[Pair + 1];
+    End[0] = static_cast<Char>(DecimalPairs[Pair]);
+    End[1] = static_cast<Char>(DecimalPairs[Pair + 1]);
   }
   // The rest in 32-bit arithmetic, which is cheaper.
   UINT32 Low = static_cast<UINT32>(Value);
@@ -261,15 +288,15 @@ inline CHAR8 *DecimalDigitsBefore(CHAR8 *End, UINT64 Value) {
     const UINTN Pair = static_cast<UINTN>(Low % 100) * 2;
     Low /= 100;
     End -= 2;
-    End[0] = DecimalPairs[Pair];
-    End[1] = DecimalPairs[Pair + 1];
+    End[0] = static_cast<Char>(DecimalPairs[Pair]);
+    End[1] = static_cast<Char>(DecimalPairs[Pair + 1]);
   }
   if (Low >= 10) {
     End -= 2;
-    End[0] = DecimalPairs[Low * 2];
-    End[1] = DecimalPairs[Low * 2 + 1];
+    End[0] = static_cast<Char>(DecimalPairs[Low * 2]);
+    End[1] = static_cast<Char>(DecimalPairs[Low * 2 + 1]);
   } else {
-    *--End = static_cast<CHAR8>('0' + Low);
+    *--End = static_cast<Char>('0' + Low);
   }
   return End;
 }
@@ -370,15 +397,49 @@ inline BOOLEAN IsLiteral(UINT16 Ch) {
 inline BOOLEAN IsDigit(UINT16 Ch) { return Ch >= '0' && Ch <= '9'; }
 
 // The directives that device path texts are mostly made of: %x, %X, %d, %u,
-// with an optional '0' flag, one width digit and 'l' (%02x, %08X, %lx, %5d).
-// For these the general rules reduce to: the digits, padded to the width with
-// '0' when zero fill applies ('0' or %X) and with spaces otherwise. Format
-// points at the '%'. Returns the position after the directive when it was
-// handled here, or null (with nothing consumed) for the general path, which
-// also takes negative numbers and fields that would be cut.
-template <typename FormatChar, typename OutputChar>
-__attribute__((always_inline)) inline const FormatChar *SimpleNumberDirective(
-    Output<OutputChar> &Out, const FormatChar *Format, SlotReader &Slots, CHAR8 *Scratch) {
+// with an optional '0' flag, a width of one or two digits and 'l' (%02x,
+// %08X, %lx, %016lx, %5d). For these the general rules reduce to: the digits,
+// padded to the width with '0' when zero fill applies ('0' or %X) and with
+// spaces otherwise, Count digits in a field of Field units.
+struct SimpleNumber {
+  UINT64 Value;  // the value as it prints, unsigned
+  UINTN Count;   // its digits
+  UINTN Field;   // the larger of the width and Count
+  UINT16 Fill;   // the padding unit
+  BOOLEAN Hex;
+};
+
+// 10^0 to 10^19: a value has N decimal digits when it is below entry N.
+const UINT64 PowersOfTen[] = {
+    1u,
+    10u,
+    100u,
+    1000u,
+    10000u,
+    100000u,
+    1000000u,
+    10000000u,
+    100000000u,
+    1000000000u,
+    10000000000u,
+    100000000000u,
+    1000000000000u,
+    10000000000000u,
+    100000000000000u,
+    1000000000000000u,
+    10000000000000000u,
+    100000000000000000u,
+    1000000000000000000u,
+    10000000000000000000u,
+};
+
+// Format points at the '%'; Slot is the value of the directive's slot (not
+// taken yet). Returns the position after the directive when it has the simple
+// shape, with N describing its field, or null (nothing consumed) for the
+// general path, which also takes negative numbers.
+template <typename FormatChar>
+__attribute__((always_inline)) inline const FormatChar *ParseSimpleNumber(
+    const FormatChar *Format, UINT64 Slot, SimpleNumber &N) {
   const FormatChar *D = Format + 1;
   UINT16 Ch = *D;
   BOOLEAN Zero = FALSE;
@@ -387,50 +448,72 @@ __attribute__((always_inline)) inline const FormatChar *SimpleNumberDirective(
     Ch = *++D;
   }
   UINTN Width = 0;
-  if (Ch >= '1' && Ch <= '9' && !IsDigit(D[1])) {
+  if (Ch >= '1' && Ch <= '9') {
     Width = Ch - '0';
     Ch = *++D;
+    if (IsDigit(Ch)) {
+      Width = Width * 10 + (Ch - '0');
+      Ch = *++D;
+      if (IsDigit(Ch)) {
+        return nullptr;
+      }
+    }
   }
   BOOLEAN Long = FALSE;
   if (Ch == 'l') {
     Long = TRUE;
     Ch = *++D;
   }
-  UINT64 Value = Slots.Next < Slots.Count ? Slots.Slots[Slots.Next] : 0;
-  CHAR8 *const DigitsEnd = Scratch + FormatScratchBytes - 1;
-  CHAR8 *Digits;
+  UINT64 Value = Slot;
+  UINTN Count = 1;
   if (Ch == 'x' || Ch == 'X') {
     Zero = Zero || Ch == 'X';
-    Digits = HexDigitsBefore(DigitsEnd, Long ? Value : Value & 0xFFFFFFFFu);
-  } else if (Ch == 'u') {
-    Digits = DecimalDigitsBefore(DigitsEnd, Long ? Value : Value & 0xFFFFFFFFu);
-  } else if (Ch == 'd') {
     if (!Long) {
-      Value =
-          static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(static_cast<UINT32>(Value))));
+      Value &= 0xFFFFFFFFu;
     }
-    if (static_cast<INT64>(Value) < 0) {
+    // Four bits a digit; zero is one digit.
+    Count = (64 - static_cast<UINTN>(__builtin_clzll(Value | 1)) + 3) / 4;
+    N.Hex = TRUE;
+  } else {
+    if (Ch == 'u') {
+      if (!Long) {
+        Value &= 0xFFFFFFFFu;
+      }
+    } else if (Ch == 'd') {
+      if (!Long) {
+        Value =
+            static_cast<UINT64>(static_cast<INT64>(static_cast<INT32>(static_cast<UINT32>(Value))));
+      }
+      if (static_cast<INT64>(Value) < 0) {
+        return nullptr;
+      }
+    } else {
       return nullptr;
     }
-    Digits = DecimalDigitsBefore(DigitsEnd, Value);
-  } else {
-    return nullptr;
-  }
-  const UINTN Count = static_cast<UINTN>(DigitsEnd - Digits);
-  const UINTN Pad = Width > Count ? Width - Count : 0;
-  if (Out.End == nullptr) {
-    AddNeeded(Out, Pad + Count);
-  } else {
-    if (Pad + Count > static_cast<UINTN>(Out.End - Out.Position)) {
-      return nullptr;
+    while (Count < 20 && Value >= PowersOfTen[Count]) {
+      Count++;
     }
-    OutputChar *P = FillUnchecked(Out.Position, Pad, Zero ? '0' : ' ');
-    Out.Position = CopyUnchecked(P, Digits, Count);
+    N.Hex = FALSE;
   }
-  if (Slots.Next < Slots.Count) {
-    Slots.Next++;
-  }
+  N.Value = Value;
+  N.Count = Count;
+  N.Field = Width > Count ? Width : Count;
+  N.Fill = Zero ? '0' : ' ';
   return D + 1;
+}
+
+// Writes the field of N, which fits, at P; returns the position after it.
+template <typename OutputChar>
+__attribute__((always_inline)) inline OutputChar *PutSimpleNumber(OutputChar *P,
+                                                                  const SimpleNumber &N) {
+  P = FillUnchecked(P, N.Field - N.Count, N.Fill);
+  OutputChar *const End = P + N.Count;
+  if (N.Hex) {
+    HexDigitsBefore(End, N.Value);
+  } else {
+    DecimalDigitsBefore(End, N.Value);
+  }
+  return End;
 }
 
 // One directive. Format points just past its '%'; returns the position of the
@@ -615,57 +698,32 @@ __attribute__((noinline)) const FormatChar *Directive(Output<OutputChar> &Out,
   return Format;
 }
 
-// Measuring does not depend on the output unit, so it has one instantiation
-// per format unit, with an empty output window.
-template <typename FormatChar, typename OutputChar, bool Measuring>
-UINTN FormatCore(OutputChar *Buffer, UINTN BufferSize, const FormatChar *Format,
-                 const FormatArguments *Arguments) {
-  Output<OutputChar> Out;
-  if (Measuring) {
-    Out.Position = nullptr;
-    Out.End = nullptr;
-  } else {
-    Out.Position = Buffer;
-    Out.End = Buffer + (BufferSize - 1);
-  }
-  Out.Needed = 0;
+// The measuring loop: one instantiation per format unit (measuring does not
+// depend on the output unit), with an empty output window. It takes the
+// directives and line ends as the printing loop below does.
+template <typename FormatChar>
+__attribute__((always_inline)) inline UINTN MeasureCore(const FormatChar *Format,
+                                                        const FormatArguments *Arguments) {
+  Output<UINT8> Out = {nullptr, nullptr, 0};
   SlotReader Slots = {nullptr, 0, 0};
   if (Arguments != nullptr && Arguments->Slots != nullptr) {
     Slots.Slots = Arguments->Slots;
     Slots.Count = Arguments->Count;
   }
-
-  // The call's one scratch area: the digits of a number, or the text of %g,
-  // %t or an unnamed %r.
   CHAR8 Scratch[FormatScratchBytes];
   const FormatChar *F = Format;
-  // The buffer is checked only between format characters; once it is full the
-  // rest of the format is not read.
   for (;;) {
-    UINT16 Ch = *F;
-    if (Ch == 0 || (!Measuring && Out.Position >= Out.End)) {
+    const UINT16 Ch = *F;
+    if (Ch == 0) {
       break;
     }
     if (IsLiteral(Ch)) {
-      // A run of literal characters, one unit each.
-      if (Measuring) {
-        UINTN Run = 0;
-        do {
-          Run++;
-        } while (IsLiteral(F[Run]));
-        AddNeeded(Out, Run);
-        F += Run;
-      } else {
-        OutputChar *P = Out.Position;
-        OutputChar *const End = Out.End;
-        // The common literals, all above '%', in a tight loop; the others
-        // come back here one at a time.
-        do {
-          *P++ = static_cast<OutputChar>(Ch);
-          Ch = *++F;
-        } while (P < End && Ch > '%');
-        Out.Position = P;
-      }
+      UINTN Run = 0;
+      do {
+        Run++;
+      } while (IsLiteral(F[Run]));
+      AddNeeded(Out, Run);
+      F += Run;
       continue;
     }
     F++;
@@ -683,19 +741,209 @@ UINTN FormatCore(OutputChar *Buffer, UINTN BufferSize, const FormatChar *Format,
         PutText(Out, CrText, 1);
       }
     } else {
-      const FormatChar *Next = SimpleNumberDirective(Out, F - 1, Slots, Scratch);
-      F = Next != nullptr ? Next : Directive(Out, F, Slots, Scratch);
+      SimpleNumber N;
+      const FormatChar *Next = ParseSimpleNumber(F - 1, NextSlotValue(Slots), N);
+      if (Next != nullptr) {
+        TakeSlot(Slots);
+        AddNeeded(Out, N.Field);
+        F = Next;
+      } else {
+        F = Directive(Out, F, Slots, Scratch);
+      }
     }
   }
+  return Out.Needed;
+}
 
-  if (Measuring) {
-    return Out.Needed;
+// The printing loop. The output position and the next slot live in locals;
+// the general directive routine receives them in its records and hands them
+// back. The buffer is checked only between format characters, and once it is
+// full the rest of the format is not read. *Stop receives the position of the
+// first format unit not read: the NUL when the whole format was read.
+// Hot: the CHAR16-to-CHAR16 pairing of the text buffer, which also copies
+// literals four at a time and takes the bare text conversions inline; the
+// other pairings leave those to the general code, which gives the same units,
+// to keep the module small.
+template <bool Hot, typename FormatChar, typename OutputChar>
+__attribute__((always_inline)) inline UINTN PrintCore(OutputChar *Buffer, UINTN BufferSize,
+                                                      const FormatChar *Format,
+                                                      const FormatArguments *Arguments,
+                                                      const FormatChar **Stop) {
+  OutputChar *P = Buffer;
+  // The last unit of the buffer is reserved for the NUL.
+  OutputChar *const End = Buffer + (BufferSize - 1);
+  const UINT64 *SlotList = nullptr;
+  UINTN SlotCount = 0;
+  UINTN Next = 0;
+  if (Arguments != nullptr && Arguments->Slots != nullptr) {
+    SlotList = Arguments->Slots;
+    SlotCount = Arguments->Count;
   }
-  *Out.Position = 0;
-  return static_cast<UINTN>(Out.Position - Buffer);
+  // The call's one scratch area: the digits of a number, or the text of %g,
+  // %t or an unnamed %r.
+  CHAR8 Scratch[FormatScratchBytes];
+  const FormatChar *F = Format;
+  while (P < End) {
+    UINT16 Ch = *F;
+    if (Ch > '%') {
+      // The common literals, all above '%': four at a time while the room
+      // allows, each format unit read only after the one before it was found
+      // to be a literal (so not the NUL).
+      while (Hot && End - P >= 4) {
+        P[0] = static_cast<OutputChar>(Ch);
+        Ch = F[1];
+        if (Ch <= '%') {
+          P += 1;
+          F += 1;
+          goto LiteralsDone;
+        }
+        P[1] = static_cast<OutputChar>(Ch);
+        Ch = F[2];
+        if (Ch <= '%') {
+          P += 2;
+          F += 2;
+          goto LiteralsDone;
+        }
+        P[2] = static_cast<OutputChar>(Ch);
+        Ch = F[3];
+        if (Ch <= '%') {
+          P += 3;
+          F += 3;
+          goto LiteralsDone;
+        }
+        P[3] = static_cast<OutputChar>(Ch);
+        Ch = F[4];
+        P += 4;
+        F += 4;
+        if (Ch <= '%') {
+          goto LiteralsDone;
+        }
+      }
+      // The last few units of room, one at a time (Ch is a literal here).
+      while (P < End) {
+        *P++ = static_cast<OutputChar>(Ch);
+        Ch = *++F;
+        if (Ch <= '%') {
+          break;
+        }
+      }
+    LiteralsDone:
+      continue;
+    }
+    if (Ch == 0) {
+      break;
+    }
+    if (Ch == '%') {
+      const UINT64 Slot = Next < SlotCount ? SlotList[Next] : 0;
+      const UINT16 Conversion = F[1];
+      // The bare text conversions: with no width or precision their field is
+      // the whole text, cut at End, or for %c one unit (a zero character pads
+      // to one space), for which there is always room here.
+      if (Hot && (Conversion == 's' || Conversion == 'S' || Conversion == 'a' ||
+                  Conversion == 'g' || Conversion == 'c')) {
+        if (Next < SlotCount) {
+          Next++;
+        }
+        F += 2;
+        if (Conversion == 'c') {
+          const CHAR16 Character = static_cast<CHAR16>(Slot);
+          *P++ = static_cast<OutputChar>(Character != 0 ? Character : u' ');
+        } else if (Conversion == 'g') {
+          P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(GuidConversionText(Slot, Scratch)));
+        } else if (Slot == 0) {
+          P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(NullStringText));
+        } else if (Conversion == 'a') {
+          P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(static_cast<UINTN>(Slot)));
+        } else {
+          P = CopyUntilNul(P, End, reinterpret_cast<const CHAR16 *>(static_cast<UINTN>(Slot)));
+        }
+        continue;
+      }
+      SimpleNumber N;
+      const FormatChar *After = ParseSimpleNumber(F, Slot, N);
+      // A field that would be cut takes the general path, which cuts it.
+      if (After != nullptr && N.Field <= static_cast<UINTN>(End - P)) {
+        if (Next < SlotCount) {
+          Next++;
+        }
+        P = PutSimpleNumber(P, N);
+        F = After;
+        continue;
+      }
+    } else if (IsLiteral(Ch)) {
+      // A literal below '%', at its full 16-bit value.
+      *P++ = static_cast<OutputChar>(Ch);
+      F++;
+      continue;
+    }
+    Output<OutputChar> Out = {P, End, 0};
+    SlotReader Slots = {SlotList, SlotCount, Next};
+    F++;
+    if (Ch == '\n') {
+      // LF CR gives one CR LF.
+      if (*F == '\r') {
+        F++;
+      }
+      PutText(Out, CrLfText, 2);
+    } else if (Ch == '\r') {
+      if (*F == '\n') {
+        F++;
+        PutText(Out, CrLfText, 2);
+      } else {
+        PutText(Out, CrText, 1);
+      }
+    } else {
+      F = Directive(Out, F, Slots, Scratch);
+    }
+    P = Out.Position;
+    Next = Slots.Next;
+  }
+  *Stop = F;
+  *P = 0;
+  return static_cast<UINTN>(P - Buffer);
+}
+
+// One out-of-line function per pairing; FormatText and the unchecked entries
+// share them.
+__attribute__((noinline)) UINTN PrintWideToByte(UINT8 *Buffer, UINTN BufferSize,
+                                                const CHAR16 *Format,
+                                                const FormatArguments *Arguments) {
+  const CHAR16 *Stop;
+  return PrintCore<false>(Buffer, BufferSize, Format, Arguments, &Stop);
+}
+
+__attribute__((noinline)) UINTN PrintByteToWide(CHAR16 *Buffer, UINTN BufferSize,
+                                                const UINT8 *Format,
+                                                const FormatArguments *Arguments) {
+  const UINT8 *Stop;
+  return PrintCore<false>(Buffer, BufferSize, Format, Arguments, &Stop);
+}
+
+__attribute__((noinline)) UINTN PrintByteToByte(UINT8 *Buffer, UINTN BufferSize,
+                                                const UINT8 *Format,
+                                                const FormatArguments *Arguments) {
+  const UINT8 *Stop;
+  return PrintCore<false>(Buffer, BufferSize, Format, Arguments, &Stop);
+}
+
+__attribute__((noinline)) UINTN MeasureByte(const UINT8 *Format,
+                                            const FormatArguments *Arguments) {
+  return MeasureCore(Format, Arguments);
 }
 
 }  // namespace
+
+__attribute__((noinline)) UINTN FormatWidePrintUnchecked(CHAR16 *Buffer, UINTN BufferSize,
+                                                         const CHAR16 *Format,
+                                                         const FormatArguments *Arguments,
+                                                         const CHAR16 **Stop) {
+  return PrintCore<true>(Buffer, BufferSize, Format, Arguments, Stop);
+}
+
+__attribute__((noinline)) UINTN FormatWideMeasureUnchecked(const CHAR16 *Format,
+                                                           const FormatArguments *Arguments) {
+  return MeasureCore(Format, Arguments);
+}
 
 UINTN FormatText(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format,
                  const FormatArguments *Arguments) {
@@ -719,25 +967,23 @@ UINTN FormatText(VOID *Buffer, UINTN BufferSize, UINTN Flags, const VOID *Format
   if ((Flags & FmtWideFormat) != 0) {
     const CHAR16 *WideFormat = static_cast<const CHAR16 *>(Format);
     if (Measuring) {
-      return FormatCore<CHAR16, UINT8, true>(nullptr, 0, WideFormat, Arguments);
+      return FormatWideMeasureUnchecked(WideFormat, Arguments);
     }
     if ((Flags & FmtWideOutput) != 0) {
-      return FormatCore<CHAR16, CHAR16, false>(static_cast<CHAR16 *>(Buffer), BufferSize,
-                                               WideFormat, Arguments);
+      const CHAR16 *Stop;
+      return FormatWidePrintUnchecked(static_cast<CHAR16 *>(Buffer), BufferSize, WideFormat,
+                                      Arguments, &Stop);
     }
-    return FormatCore<CHAR16, UINT8, false>(static_cast<UINT8 *>(Buffer), BufferSize, WideFormat,
-                                            Arguments);
+    return PrintWideToByte(static_cast<UINT8 *>(Buffer), BufferSize, WideFormat, Arguments);
   }
   const UINT8 *ByteFormat = static_cast<const UINT8 *>(Format);
   if (Measuring) {
-    return FormatCore<UINT8, UINT8, true>(nullptr, 0, ByteFormat, Arguments);
+    return MeasureByte(ByteFormat, Arguments);
   }
   if ((Flags & FmtWideOutput) != 0) {
-    return FormatCore<UINT8, CHAR16, false>(static_cast<CHAR16 *>(Buffer), BufferSize, ByteFormat,
-                                            Arguments);
+    return PrintByteToWide(static_cast<CHAR16 *>(Buffer), BufferSize, ByteFormat, Arguments);
   }
-  return FormatCore<UINT8, UINT8, false>(static_cast<UINT8 *>(Buffer), BufferSize, ByteFormat,
-                                         Arguments);
+  return PrintByteToByte(static_cast<UINT8 *>(Buffer), BufferSize, ByteFormat, Arguments);
 }
 
 UINT8 *FillCharacters(UINT8 *Position, UINT8 *End, INTN Count, UINT16 Character, UINTN UnitBytes) {

@@ -4,12 +4,10 @@
 #include "text/text_buffer.h"
 
 #include "notifier/pool.h"
+#include "text/format_unchecked.h"
 #include "text/scan.h"
 
 namespace {
-
-constexpr UINTN MeasureFlags = FmtMeasureOnly | FmtWideFormat | FmtWideOutput;
-constexpr UINTN PrintFlags = FmtWideFormat | FmtWideOutput;
 
 // Drops the text: a text that lost a piece must not be continued.
 CHAR16 *FailRecord(TextBuffer *Buffer) {
@@ -22,10 +20,11 @@ CHAR16 *FailRecord(TextBuffer *Buffer) {
   return nullptr;
 }
 
-}  // namespace
-
-CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
-                             const FormatArguments *Arguments) {
+// The rule for a piece that did not plainly fit: check the record and the
+// format, measure, grow when needed, print. Out of line, so that the common
+// case below keeps a small frame.
+__attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR16 *Format,
+                                                 const FormatArguments *Arguments) {
   if (Buffer == nullptr || TextBufferFailed(Buffer)) {
     return nullptr;
   }
@@ -33,24 +32,7 @@ CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
   if (Format == nullptr || WideLengthBounded(Format, MaxTextLength + 1) > MaxTextLength) {
     return FailRecord(Buffer);
   }
-  // Most pieces fit the room left: print at once. A piece that stops short of
-  // the room's last unit was not cut, so it is exactly what measuring would
-  // count and what the rule below would print, and the block needs no growth.
-  // Otherwise (cut, or an exact fit) the text held is untouched before
-  // Length, and the rule below measures, grows and prints again.
-  if (Buffer->Text != nullptr) {
-    const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
-    if (Room >= 2 && Room <= MaxTextLength) {
-      const UINTN Written =
-          FormatText(Buffer->Text + Buffer->Length, Room, PrintFlags, Format, Arguments);
-      if (Written + 1 < Room) {
-        Buffer->Length += Written;
-        return Buffer->Text;
-      }
-    }
-  }
-
-  const UINTN Count = FormatText(nullptr, 0, MeasureFlags, Format, Arguments);
+  const UINTN Count = FormatWideMeasureUnchecked(Format, Arguments);
   if (Count >= MaxTextLength) {
     return FailRecord(Buffer);
   }
@@ -77,10 +59,39 @@ CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
     return FailRecord(Buffer);
   }
   // The arguments are read again from the first slot.
-  const UINTN Written = FormatText(Buffer->Text + Length, Room, PrintFlags, Format, Arguments);
+  const CHAR16 *Stop = Format;
+  const UINTN Written =
+      FormatWidePrintUnchecked(Buffer->Text + Length, Room, Format, Arguments, &Stop);
   if (Written != Count) {
     return FailRecord(Buffer);
   }
   Buffer->Length = Length + Count;
   return Buffer->Text;
+}
+
+}  // namespace
+
+CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
+                             const FormatArguments *Arguments) {
+  // Most pieces fit the room left: print at once. A piece that stops short of
+  // the room's last unit was not cut, so it is exactly what measuring would
+  // count and what the rule would print, and the block needs no growth. The
+  // engine then read the whole format, so its length is known without a scan
+  // of its own. Anything else (no block yet, a failed record, a null format, a
+  // piece that was cut or fits exactly, a format above MaxTextLength) goes to
+  // the rule, which makes every check; the text held before Length is
+  // untouched, and the rule prints the piece again or fails the record.
+  if (Buffer != nullptr && Buffer->Text != nullptr && Format != nullptr) {
+    const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
+    if (Room >= 2 && Room <= MaxTextLength) {
+      const CHAR16 *Stop = Format;
+      const UINTN Written =
+          FormatWidePrintUnchecked(Buffer->Text + Buffer->Length, Room, Format, Arguments, &Stop);
+      if (Written + 1 < Room && static_cast<UINTN>(Stop - Format) <= MaxTextLength) {
+        Buffer->Length += Written;
+        return Buffer->Text;
+      }
+    }
+  }
+  return AppendMeasured(Buffer, Format, Arguments);
 }

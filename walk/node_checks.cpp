@@ -78,6 +78,9 @@ constexpr NodeRequirement Requirements[] = {
 // clang-format on
 
 constexpr UINTN RequirementCount = sizeof(Requirements) / sizeof(Requirements[0]);
+// The rows follow the host table's rows one for one, so a row number here is
+// the kind's row there.
+static_assert(RequirementCount == NodeKindCount, "one requirement row per to-text table row");
 constexpr UINT8 NoRequirement = 0xFF;
 constexpr UINTN FamilySlots = 6;  // types 1-5 and the end type
 constexpr UINTN SubTypeSlots = 32;
@@ -153,40 +156,69 @@ UINTN VendorShortcutLength(const VOID *Node) {
 
 }  // namespace
 
-BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
-  UINT8 Type = NodeType(Node);
-  UINT8 SubType = NodeSubType(Node);
-  UINTN Length = NodeLength(Node);
-  const UINTN Family = FamilySlot(Type);
-  if (Family < FamilySlots && SubType < SubTypeSlots &&
-      RequirementRows.Row[Family][SubType] != NoRequirement) {
-    const NodeRequirement &Row = Requirements[RequirementRows.Row[Family][SubType]];
-    if (Length < Row.MinLength) {
-      return FALSE;
-    }
-    if (Type == MessagingDevicePath && SubType == VendorNode::MessagingSubType && AllowShortcuts &&
-        Length < VendorShortcutLength(Node)) {
-      return FALSE;
-    }
-    switch (Row.Rule) {
-      case NoTerminator:
-        return TRUE;
-      case AsciiAt:
-        return AsciiEnd(Node, Row.StringOffset, Length) != 0;
-      case ThreeAsciiAt: {
-        UINTN Offset = Row.StringOffset;
-        for (int String = 0; String < 3; String++) {
-          Offset = AsciiEnd(Node, Offset, Length);
-          if (Offset == 0) {
-            return FALSE;
-          }
-        }
-        return TRUE;
-      }
-      case WideAt:
-        return WideTerminated(Node, Row.StringOffset, Length);
-    }
+namespace {
+
+// The checks past the minimum length: the vendor short forms' lengths and the
+// terminators. Out of line, so that the common node kinds, which need neither,
+// take a short path.
+__attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL *Node,
+                                                  const NodeRequirement &Row, UINTN Length,
+                                                  BOOLEAN AllowShortcuts) {
+  if (NodeType(Node) == MessagingDevicePath && NodeSubType(Node) == VendorNode::MessagingSubType &&
+      AllowShortcuts && Length < VendorShortcutLength(Node)) {
+    return FALSE;
   }
-  // A kind this table does not know: the walker writes the generic form.
+  switch (Row.Rule) {
+    case NoTerminator:
+      return TRUE;
+    case AsciiAt:
+      return AsciiEnd(Node, Row.StringOffset, Length) != 0;
+    case ThreeAsciiAt: {
+      UINTN Offset = Row.StringOffset;
+      for (int String = 0; String < 3; String++) {
+        Offset = AsciiEnd(Node, Offset, Length);
+        if (Offset == 0) {
+          return FALSE;
+        }
+      }
+      return TRUE;
+    }
+    case WideAt:
+      return WideTerminated(Node, Row.StringOffset, Length);
+  }
   return FALSE;
+}
+
+}  // namespace
+
+UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
+  const UINT8 Type = NodeType(Node);
+  const UINT8 SubType = NodeSubType(Node);
+  const UINTN Family = FamilySlot(Type);
+  // A kind this table does not know: the walker writes the generic form.
+  if (Family >= FamilySlots || SubType >= SubTypeSlots) {
+    return NoNodeKind;
+  }
+  const UINT8 RowIndex = RequirementRows.Row[Family][SubType];
+  if (RowIndex == NoRequirement) {
+    return NoNodeKind;
+  }
+  const NodeRequirement &Row = Requirements[RowIndex];
+  const UINTN Length = NodeLength(Node);
+  if (Length < Row.MinLength) {
+    return NoNodeKind;
+  }
+  // Only the messaging vendor node's short forms and the string kinds need
+  // more than the minimum length.
+  const BOOLEAN MessagingVendor =
+      Type == MessagingDevicePath && SubType == VendorNode::MessagingSubType;
+  if ((Row.Rule != NoTerminator || MessagingVendor) &&
+      !NodeFitsStrings(Node, Row, Length, AllowShortcuts)) {
+    return NoNodeKind;
+  }
+  return RowIndex;
+}
+
+BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
+  return NodeHandlerRow(Node, AllowShortcuts) != NoNodeKind;
 }

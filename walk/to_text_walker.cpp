@@ -7,16 +7,17 @@ const ToTextTables HostToTextTables = {NodeToTextTable, NodeTypeNameTable};
 
 namespace {
 
-// Characters reserved per byte of input: enough for the common node kinds, so
-// that a path's text is rarely copied while it grows; a vendor node's data
-// takes two characters a byte.
-constexpr UINTN ReservedCharactersPerByte = 3;
+// Characters reserved per byte of input: enough for the common paths, so that
+// a path's text is rarely copied while it grows (a vendor node's data takes
+// two characters a byte, most other nodes fewer), without zeroing much more
+// block than the text needs.
+constexpr UINTN ReservedCharactersPerByte = 2;
 constexpr UINTN ReservedCharactersExtra = 32;
 
 // The room a reserve leaves never exceeds MaxTextLength characters: the text
 // buffer refuses to print into a larger room, so a bigger block would make
 // every append of a long path fail.
-UINTN RoomFor(UINTN InputBytes) {
+inline UINTN RoomFor(UINTN InputBytes) {
   if (InputBytes >= (MaxTextLength - ReservedCharactersExtra) / ReservedCharactersPerByte) {
     return MaxTextLength;
   }
@@ -34,20 +35,18 @@ void FailRecord(TextBuffer *Buffer) {
 }
 
 // TRUE when Count more characters and the NUL fit the block as it stands.
-BOOLEAN RoomInPlace(const TextBuffer *Buffer, UINTN Count) {
+inline BOOLEAN RoomInPlace(const TextBuffer *Buffer, UINTN Count) {
   return Buffer->Text != nullptr && (Buffer->Length + Count + 1) * sizeof(CHAR16) <= Buffer->AllocatedBytes;
 }
 
-// Makes sure the block has room for the text of the next NodeBytes of input,
-// and when it must grow, grows it at once for the RestBytes still to come
-// (within the room limit above). Without this, a text longer than one reserve
-// would grow by the text buffer's rule, a little more than the piece at hand
-// each time, and be copied again every few pieces. The block stays zero-filled
-// after the text. FALSE (the record failed) when the block cannot grow.
-BOOLEAN KeepRoom(TextBuffer *Buffer, UINTN NodeBytes, UINTN RestBytes) {
-  if (RoomInPlace(Buffer, RoomFor(NodeBytes))) {
-    return TRUE;
-  }
+// KeepRoom makes sure the block has room for the text of the next NodeBytes of
+// input, and when it must grow, grows it at once for the RestBytes still to
+// come (within the room limit above). Without this, a text longer than one
+// reserve would grow by the text buffer's rule, a little more than the piece
+// at hand each time, and be copied again every few pieces. The block stays
+// zero-filled after the text. FALSE (the record failed) when the block cannot
+// grow.
+__attribute__((noinline)) BOOLEAN GrowFor(TextBuffer *Buffer, UINTN RestBytes) {
   const UINTN Bytes = (Buffer->Length + RoomFor(RestBytes)) * sizeof(CHAR16);
   VOID *Block = PoolReallocate(Buffer->Length * sizeof(CHAR16), Bytes, Buffer->Text);
   if (Block == nullptr) {
@@ -59,7 +58,20 @@ BOOLEAN KeepRoom(TextBuffer *Buffer, UINTN NodeBytes, UINTN RestBytes) {
   return TRUE;
 }
 
-NodeToTextHandler FindHandler(const NodeToTextEntry *Rows, UINT8 Type, UINT8 SubType) {
+inline BOOLEAN KeepRoom(TextBuffer *Buffer, UINTN NodeBytes, UINTN RestBytes) {
+  return RoomInPlace(Buffer, RoomFor(NodeBytes)) || GrowFor(Buffer, RestBytes);
+}
+
+// Kind: the row of the node's kind in the host table (NodeHandlerRow). The
+// host table holds each kind once, so the row it holds for the kind is the
+// one a scan from the first row would find; any other table is scanned.
+NodeToTextHandler FindHandler(const NodeToTextEntry *Rows, UINT8 Type, UINT8 SubType, UINTN Kind) {
+  if (Rows == NodeToTextTable) {
+    const NodeToTextEntry &Row = Rows[Kind];
+    if (Row.Type == Type && Row.SubType == SubType && Row.Handler != nullptr) {
+      return Row.Handler;
+    }
+  }
   for (const NodeToTextEntry *Row = Rows; Row->Handler != nullptr; Row++) {
     if (Row->Type == Type && Row->SubType == SubType) {
       return Row->Handler;
@@ -82,7 +94,7 @@ const CHAR16 *FindFamilyName(const NodeTypeNameEntry *Rows, UINT8 Type) {
 // TextBufferAppend and its growth rule. The reserve makes the in-place case the
 // usual one, and it spares the walker's one-character separators and the
 // generic form's hex digits a trip through the format engine.
-void AppendCharacter(TextBuffer *Buffer, CHAR16 Character) {
+inline void AppendCharacter(TextBuffer *Buffer, CHAR16 Character) {
   if (!RoomInPlace(Buffer, 1)) {
     const CHAR16 Piece[2] = {Character, 0};
     TextBufferAppend(Buffer, u"%s", static_cast<const CHAR16 *>(Piece));
@@ -124,14 +136,21 @@ void AppendGenericNode(TextBuffer *Buffer, const ToTextTables *Tables,
   AppendCharacter(Buffer, u')');
 }
 
-void AppendNode(TextBuffer *Buffer, const ToTextTables *Tables, const EFI_DEVICE_PATH_PROTOCOL *Node,
-                BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
-  NodeToTextHandler Handler = FindHandler(Tables->Handlers, NodeType(Node), NodeSubType(Node));
-  if (Handler != nullptr && NodeFitsHandler(Node, AllowShortcuts)) {
-    Handler(Buffer, Node, DisplayOnly, AllowShortcuts);
-  } else {
-    AppendGenericNode(Buffer, Tables, Node);
+__attribute__((always_inline)) inline void AppendNode(TextBuffer *Buffer, const ToTextTables *Tables,
+                                                      const EFI_DEVICE_PATH_PROTOCOL *Node,
+                                                      BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
+  // A node its handler may not read takes the generic form whatever the
+  // table holds, so the table is searched only for a node that passes.
+  const UINTN Kind = NodeHandlerRow(Node, AllowShortcuts);
+  if (Kind != NoNodeKind) {
+    const NodeToTextHandler Handler =
+        FindHandler(Tables->Handlers, NodeType(Node), NodeSubType(Node), Kind);
+    if (Handler != nullptr) {
+      Handler(Buffer, Node, DisplayOnly, AllowShortcuts);
+      return;
+    }
   }
+  AppendGenericNode(Buffer, Tables, Node);
 }
 
 // Checks the header of the node at Offset of an input of Size bytes.

@@ -171,6 +171,11 @@ TEST(TextBuffer, FailedLaterGrowthFreesTheText) {
 
 TEST(TextBuffer, RefusedPiecesFailTheRecord) {
   const std::u16string OverLimit(MaxTextLength + 1, u'x');
+  // 1,000,004 format characters that print only "7": the piece itself fits.
+  std::u16string QuietOverLimit;
+  while (QuietOverLimit.size() <= MaxTextLength) {
+    QuietOverLimit += u"%.0d";
+  }
   struct Case {
     const char *What;
     const CHAR16 *Format;
@@ -179,6 +184,7 @@ TEST(TextBuffer, RefusedPiecesFailTheRecord) {
   const Case Cases[] = {
       {"null format", nullptr, 0},
       {"format above the limit", OverLimit.c_str(), 0},
+      {"format above the limit with a short piece", QuietOverLimit.c_str(), 0},
       {"piece of 500,000 characters", u"%*d", 500000},
       {"piece of a million characters", u"%*d", MaxTextLength},
       {"piece of a huge width", u"%*d", 1ULL << 62},

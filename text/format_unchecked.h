@@ -1,0 +1,22 @@
+// The format engine's CHAR16-to-CHAR16 entries without FormatText's refusal
+// checks, for the text buffer, which makes those checks itself (or finds their
+// answer from where the engine stopped reading). Everyone else calls
+// FormatText.
+#pragma once
+
+#include "text/format.h"
+
+// Prints the CHAR16 Format into Buffer[0, BufferSize) as FormatText(Buffer,
+// BufferSize, FmtWideFormat | FmtWideOutput, ...) would once its checks passed.
+// Assumes Buffer non-null, 1 <= BufferSize <= MaxTextLength and Format non-null
+// and NUL-terminated; Format's length is not checked, the engine reads it up to
+// its NUL or until the buffer is full. *Stop receives the position of the next
+// format unit that was not read: Format's NUL when the whole format was read,
+// which is always the case when fewer than BufferSize - 1 units were written.
+UINTN FormatWidePrintUnchecked(CHAR16 *Buffer, UINTN BufferSize, const CHAR16 *Format,
+                               const FormatArguments *Arguments, const CHAR16 **Stop);
+
+// Measures as FormatText(nullptr, 0, FmtMeasureOnly | FmtWideFormat |
+// FmtWideOutput, ...) would once its checks passed. Assumes Format non-null and
+// no longer than MaxTextLength.
+UINTN FormatWideMeasureUnchecked(const CHAR16 *Format, const FormatArguments *Arguments);
