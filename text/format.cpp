@@ -15,7 +15,7 @@
 
 #include "text/format_unchecked.h"
 #include "text/scan.h"
-#include "text/special_conversions.h"
+#include "text/firmware_conversions.h"
 
 namespace {
 

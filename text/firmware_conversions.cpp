@@ -1,7 +1,7 @@
 // %g, %t and %r. Each renders into the engine's scratch through a nested call
 // of the engine itself (ASCII format, ASCII output, 38 units), so the digits
 // follow exactly the rules of %x and %d.
-#include "text/special_conversions.h"
+#include "text/firmware_conversions.h"
 
 #include "text/format.h"
 #include "uefi/unaligned.h"
