@@ -51,6 +51,7 @@ EFI_STATUS ParseGuidText(const CHAR16 *Text, EFI_GUID *Guid) {
   for (UINTN Index = 0; Index < 8; Index++) {
     Local.Data4[Index] = Bytes[8 + Index];
   }
-  CopyBytes(Guid, &Local, sizeof(Local));
+  // Fixed-size result: the compiler moves it with plain stores, no call.
+  __builtin_memcpy(Guid, &Local, sizeof(Local));
   return EFI_SUCCESS;
 }

@@ -73,7 +73,8 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
   if (TextAboveLimit(Text, Cursor)) {
     return EFI_UNSUPPORTED;
   }
-  CopyBytes(Address, Octets, sizeof(Octets));
+  // Fixed-size result: the compiler moves it with plain stores, no call.
+  __builtin_memcpy(Address->Addr, Octets, sizeof(Octets));
   return EFI_SUCCESS;
 }
 
@@ -230,6 +231,6 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
   UINT8 Bytes[16];
   __builtin_memcpy(Bytes, &High, 8);
   __builtin_memcpy(Bytes + 8, &Low, 8);
-  CopyBytes(Address, Bytes, sizeof(Bytes));
+  __builtin_memcpy(Address->Addr, Bytes, sizeof(Bytes));
   return EFI_SUCCESS;
 }
