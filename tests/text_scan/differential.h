@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -32,6 +33,36 @@ struct DifferentialTally {
     }
   }
 };
+
+// Checks one generated case: the outcome the generator knows, then that a
+// disagreement falls into a class that Classify() names (an empty name fails).
+// Call through ASSERT_NO_FATAL_FAILURE so that the first failure ends the test.
+template <typename Result, typename Classifier>
+void CheckCase(DifferentialTally &Tally, Expect Expected, const std::optional<Result> &Ours,
+               const std::optional<Result> &Theirs, const Result &Value, Classifier Classify) {
+  Tally.Cases++;
+  switch (Expected) {
+    case Expect::BothAccept:
+      ASSERT_TRUE(Theirs && *Theirs == Value);
+      [[fallthrough]];
+    case Expect::OursOnly:
+      ASSERT_TRUE(Ours && *Ours == Value);
+      break;
+    case Expect::BothRefuse:
+      ASSERT_FALSE(Ours);
+      ASSERT_FALSE(Theirs);
+      break;
+    case Expect::Unknown:
+      break;
+  }
+  if (Ours == Theirs) {
+    Tally.Agreements++;
+    return;
+  }
+  const std::string Class = Classify();
+  ASSERT_FALSE(Class.empty()) << "unexplained difference";
+  Tally.Classes[Class]++;
+}
 
 // Replaces, inserts, deletes or duplicates one character, from Alphabet.
 inline void Mutate(std::string &Text, std::mt19937_64 &Random, const std::string &Alphabet) {

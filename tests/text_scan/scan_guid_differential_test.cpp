@@ -112,28 +112,8 @@ TEST(ScanDifferential, GuidAgainstUuidParse) {
     SCOPED_TRACE("text '" + Text + "'");
     const auto Mine = Ours(Text);
     const auto Theirs = Peer(Text);
-    Tally.Cases++;
-    switch (Expected) {
-      case Expect::BothAccept:
-        ASSERT_TRUE(Theirs && *Theirs == Value);
-        [[fallthrough]];
-      case Expect::OursOnly:
-        ASSERT_TRUE(Mine && *Mine == Value);
-        break;
-      case Expect::BothRefuse:
-        ASSERT_FALSE(Mine);
-        ASSERT_FALSE(Theirs);
-        break;
-      case Expect::Unknown:
-        break;
-    }
-    if (Mine == Theirs) {
-      Tally.Agreements++;
-      continue;
-    }
-    const std::string Class = Classify(Text, Mine);
-    ASSERT_FALSE(Class.empty()) << "unexplained difference";
-    Tally.Classes[Class]++;
+    ASSERT_NO_FATAL_FAILURE(CheckCase(Tally, Expected, Mine, Theirs, Value,
+                                      [&] { return Classify(Text, Mine); }));
   }
   Tally.Print();
 }

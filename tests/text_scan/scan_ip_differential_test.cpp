@@ -216,28 +216,8 @@ TEST(ScanDifferential, Ipv4AgainstInetPton) {
     SCOPED_TRACE("text '" + Text + "'");
     const auto Ours = Ours4(Text);
     const auto Theirs = Peer<4>(Text);
-    Tally.Cases++;
-    switch (Expected) {
-      case Expect::BothAccept:
-        ASSERT_TRUE(Theirs && *Theirs == Value);
-        [[fallthrough]];
-      case Expect::OursOnly:
-        ASSERT_TRUE(Ours && *Ours == Value);
-        break;
-      case Expect::BothRefuse:
-        ASSERT_FALSE(Ours);
-        ASSERT_FALSE(Theirs);
-        break;
-      case Expect::Unknown:
-        break;
-    }
-    if (Ours == Theirs) {
-      Tally.Agreements++;
-      continue;
-    }
-    const std::string Class = Classify4(Text, Ours);
-    ASSERT_FALSE(Class.empty()) << "unexplained difference";
-    Tally.Classes[Class]++;
+    ASSERT_NO_FATAL_FAILURE(CheckCase(Tally, Expected, Ours, Theirs, Value,
+                                      [&] { return Classify4(Text, Ours); }));
   }
   Tally.Print();
 }
@@ -461,28 +441,8 @@ TEST(ScanDifferential, Ipv6AgainstInetPton) {
     SCOPED_TRACE("text '" + Text + "'");
     const auto Ours = Ours6(Text);
     const auto Theirs = Peer<16>(Text);
-    Tally.Cases++;
-    switch (Expected) {
-      case Expect::BothAccept:
-        ASSERT_TRUE(Theirs && *Theirs == Value);
-        [[fallthrough]];
-      case Expect::OursOnly:
-        ASSERT_TRUE(Ours && *Ours == Value);
-        break;
-      case Expect::BothRefuse:
-        ASSERT_FALSE(Ours);
-        ASSERT_FALSE(Theirs);
-        break;
-      case Expect::Unknown:
-        break;
-    }
-    if (Ours == Theirs) {
-      Tally.Agreements++;
-      continue;
-    }
-    const std::string Class = Classify6(Text, Ours, Theirs);
-    ASSERT_FALSE(Class.empty()) << "unexplained difference";
-    Tally.Classes[Class]++;
+    ASSERT_NO_FATAL_FAILURE(CheckCase(Tally, Expected, Ours, Theirs, Value,
+                                      [&] { return Classify6(Text, Ours, Theirs); }));
   }
   Tally.Print();
 }
