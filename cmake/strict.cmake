@@ -1,6 +1,7 @@
 # The strict reading of device path texts: a host library over the module and
 # the text walker.
-add_library(strict_check STATIC ${CMAKE_SOURCE_DIR}/api/strict_check.cpp)
+file(GLOB STRICT_CHECK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/api/strict_*.cpp)
+add_library(strict_check STATIC ${STRICT_CHECK_SOURCES})
 target_include_directories(strict_check PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(strict_check PRIVATE ${WARNING_FLAGS})
 target_link_libraries(strict_check PUBLIC walk module)
