@@ -283,6 +283,9 @@ struct Checker {
       *Media = Row->Media;
       return CheckKeywordNode(NodeIndex, Start, *Row, Start + KeywordLength + 1, Start + Close);
     }
+    if (Length == 0) {
+      return Refuse(NodeIndex, Start, "an empty node text would be read as an empty file path");
+    }
     if (FindKeywordSchema(Segment, Length) != nullptr) {
       return Refuse(NodeIndex, Start, ShownText(Segment, Length) +
                                           " is a node keyword without its parameters in parentheses");
