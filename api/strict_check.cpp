@@ -130,7 +130,8 @@ struct Checker {
       if (WellFormed) {
         continue;
       }
-      std::string Problem = Ipv6 ? "is not an IPv6 address" : "is not an IPv4 address";
+      std::string Problem = Ipv6 ? "is not an IPv6 address for Address"
+                                 : "is not an IPv4 address for Address";
       if (Ipv6 ? IsIpv4Address(Item.Text) : IsIpv6Address(Item.Text)) {
         Problem += Ipv6 ? " (the first address makes every address IPv6)"
                         : " (the first address makes every address IPv4)";
@@ -193,7 +194,7 @@ struct Checker {
         if (Given(Params, 4) != Given(Params, 5)) {
           std::size_t Dropped = Given(Params, 4) ? 4 : 5;
           // Judge the parameters before it first, so the first fault is reported.
-          for (std::size_t Index = 0; Index < Dropped; Index++) {
+          for (std::size_t Index = 0; Index < 4; Index++) {
             if (auto Problem = CheckParam(Specs[Index], Params[Index].Text)) {
               return RefuseParam(NodeIndex, Keyword, Params[Index], *Problem);
             }

@@ -3,6 +3,7 @@
 #include "api/strict_param.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "text/scan.h"
 
@@ -161,6 +162,10 @@ std::optional<std::string> CheckHexBytes(const ParamSpec &Spec, const std::u16st
   }
   if (Text.size() / 2 > Spec.Max) {
     return "is longer than the " + std::to_string(Spec.Max) + " bytes " + Spec.Name + " can hold";
+  }
+  std::vector<UINT8> Bytes(Text.size() / 2 + 1);
+  if (ParseHexBytes(Text.c_str(), Text.size(), Bytes.data(), Bytes.size()) != EFI_SUCCESS) {
+    return std::string("is not hex digits for ") + Spec.Name;
   }
   return std::nullopt;
 }
