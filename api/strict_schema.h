@@ -36,7 +36,7 @@ enum class ParamKind : std::uint8_t {
 
 // A parameter's name as messages show it, its kind, its largest value (or
 // length), and for words the accepted words (a null-terminated list).
-struct ParamSpec {
+struct ParamShape {
   const char *Name;
   ParamKind Kind;
   std::uint64_t Max;
@@ -65,7 +65,7 @@ constexpr std::size_t MaxSchemaParams = 8;
 struct KeywordSchema {
   const char16_t *Keyword;
   std::uint8_t ParamCount;
-  ParamSpec Params[MaxSchemaParams];
+  ParamShape Params[MaxSchemaParams];
   RowRule Rule;
   bool Media;
 };
