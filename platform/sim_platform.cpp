@@ -3,13 +3,15 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
 
-#include "notifier/setup.h"
+#include "platform/published_guids.h"
+#include "platform/status_name.h"
 
 SimPlatform *SimPlatform::Current_ = nullptr;
 
@@ -104,11 +106,44 @@ void SetSlotAt(void *Table, std::size_t Offset, StubFunction Function) {
   std::memcpy(static_cast<std::uint8_t *>(Table) + Offset, &Function, sizeof Function);
 }
 
-bool SameGuid(const EFI_GUID &A, const EFI_GUID &B) { return std::memcmp(&A, &B, 16) == 0; }
 
-constexpr EFI_GUID ProtocolGuids[] = {
-    EFI_SMM_BASE2_PROTOCOL_GUID, EFI_SMM_ACCESS2_PROTOCOL_GUID,
-    EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL_GUID, EFI_SMM_SX_DISPATCH2_PROTOCOL_GUID};
+// In SimProtocol order: the GUID and whether the SMM database holds it.
+struct ProtocolEntry {
+  const published::GuidBytes *Guid;
+  bool Smm;
+};
+constexpr ProtocolEntry Protocols[] = {
+    {&published::SmmBase2, false},
+    {&published::SmmAccess2, false},
+    {&published::PowerButtonDispatch2, true},
+    {&published::SxDispatch2, true},
+    {&published::VariableArch, false},
+};
+static_assert(std::size(Protocols) == SimProtocolCount, "one entry per protocol");
+
+// The option byte's offset in the "Setup" variable's data.
+constexpr std::size_t SetupOptionOffset = 5261;
+
+std::string Hex(std::uint64_t Value) {
+  char Text[24];
+  std::snprintf(Text, sizeof Text, "0x%llX", static_cast<unsigned long long>(Value));
+  return Text;
+}
+
+std::string Arrow(EFI_STATUS Status) { return " -> " + StatusName(Status); }
+
+std::string Utf16Text(const CHAR16 *Text) {
+  if (Text == nullptr) return "null";
+  std::string Out = "\"";
+  for (std::size_t I = 0; Text[I] != 0 && I < 256; I++) {
+    Out += Text[I] >= 0x20 && Text[I] < 0x7F ? static_cast<char>(Text[I]) : '?';
+  }
+  return Out + "\"";
+}
+
+std::string GuidArg(const EFI_GUID *Guid) {
+  return Guid == nullptr ? "null" : published::GuidName(*Guid);
+}
 
 }  // namespace
 
@@ -174,9 +209,9 @@ struct SimPlatform::Callbacks {
     if (Registration != nullptr) {
       return EFI_NOT_FOUND;  // no protocol notifications are ever registered here
     }
-    for (std::size_t I = 0; I < 4; I++) {
-      const bool SmmProtocol = I >= 2;
-      if (SmmProtocol == Smm && P().Installed_[I] && SameGuid(*Protocol, ProtocolGuids[I])) {
+    for (std::size_t I = 0; I < SimProtocolCount; I++) {
+      if (Protocols[I].Smm == Smm && P().Installed_[I] &&
+          published::Same(*Protocol, *Protocols[I].Guid)) {
         *Interface = P().ProtocolInterface(static_cast<SimProtocol>(I));
         return EFI_SUCCESS;
       }
@@ -184,32 +219,62 @@ struct SimPlatform::Callbacks {
     return EFI_NOT_FOUND;
   }
 
+  static EFI_STATUS Traced(std::size_t Sequence, const char *Service, const EFI_GUID *Protocol,
+                           EFI_STATUS Status) {
+    P().Record(Sequence, std::string(Service) + " " + GuidArg(Protocol) + Arrow(Status));
+    return Status;
+  }
+
   static EFI_STATUS EFIAPI LocateProtocol(const EFI_GUID *Protocol, VOID *Registration,
                                           VOID **Interface) {
     EFI_STATUS Status;
+    const std::size_t Sequence = P().CallLog_.size();
     if (P().Enter(PlatformCall::LocateProtocol, Status)) {
       if (Interface != nullptr) *Interface = nullptr;
-      return Status;
+      return Traced(Sequence, "LocateProtocol", Protocol, Status);
     }
-    return Locate(false, Protocol, Registration, Interface);
+    return Traced(Sequence, "LocateProtocol", Protocol,
+                  Locate(false, Protocol, Registration, Interface));
   }
 
   static EFI_STATUS EFIAPI FreePool(VOID *Buffer) {
     EFI_STATUS Status;
     P().BootFreed_.push_back(Buffer);
-    if (P().Enter(PlatformCall::FreePool, Status)) return Status;
+    const std::size_t Sequence = P().CallLog_.size();
     // Boot services hand out no pool here; the record is what matters.
-    return Buffer == nullptr ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
+    if (!P().Enter(PlatformCall::FreePool, Status)) {
+      Status = Buffer == nullptr ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
+    }
+    P().Record(Sequence, "FreePool " + Hex(reinterpret_cast<std::uintptr_t>(Buffer)) +
+                             (P().Pool_.InRegion(Buffer) ? " (in SMRAM)" : "") + Arrow(Status));
+    return Status;
   }
 
   static EFI_STATUS EFIAPI GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor,
                                        UINT32 *Attributes, UINTN *DataSize, VOID *Data) {
     EFI_STATUS Status;
-    if (P().Enter(PlatformCall::GetVariable, Status)) return Status;
-    return P().Variables_.Get(Name, Vendor, Attributes, DataSize, Data);
+    const std::size_t Sequence = P().CallLog_.size();
+    const std::string SizeIn = DataSize == nullptr ? "null" : std::to_string(*DataSize);
+    if (P().Enter(PlatformCall::GetVariable, Status)) {
+      // What an injected failure leaves in the buffer is unspecified.
+      if (DataSize != nullptr && Data != nullptr) std::memset(Data, 0x01, *DataSize);
+    } else {
+      Status = P().Variables_.Get(Name, Vendor, Attributes, DataSize, Data);
+    }
+    P().Record(Sequence, "GetVariable " + Utf16Text(Name) + " " + GuidArg(Vendor) + " size " +
+                             SizeIn + Arrow(Status) +
+                             (DataSize == nullptr ? "" : " size " + std::to_string(*DataSize)));
+    return Status;
   }
 
-  static EFI_STATUS EFIAPI InSmm(const EFI_SMM_BASE2_PROTOCOL *, BOOLEAN *InSmram) {
+  static EFI_STATUS EFIAPI InSmm(const EFI_SMM_BASE2_PROTOCOL *This, BOOLEAN *InSmram) {
+    const std::size_t Sequence = P().CallLog_.size();
+    const EFI_STATUS Status = InSmmAnswer(This, InSmram);
+    P().Record(Sequence, "InSmm" + Arrow(Status) +
+                             (InSmram == nullptr ? "" : *InSmram ? " TRUE" : " FALSE"));
+    return Status;
+  }
+  static EFI_STATUS InSmmAnswer(const EFI_SMM_BASE2_PROTOCOL *, BOOLEAN *InSmram) {
     EFI_STATUS Status;
     if (P().Enter(PlatformCall::InSmm, Status)) {
       if (InSmram != nullptr) *InSmram = FALSE;
@@ -220,8 +285,15 @@ struct SimPlatform::Callbacks {
     return EFI_SUCCESS;
   }
 
-  static EFI_STATUS EFIAPI GetSmstLocation(const EFI_SMM_BASE2_PROTOCOL *,
+  static EFI_STATUS EFIAPI GetSmstLocation(const EFI_SMM_BASE2_PROTOCOL *This,
                                            EFI_SMM_SYSTEM_TABLE2 **Smst) {
+    const std::size_t Sequence = P().CallLog_.size();
+    const EFI_STATUS Status = GetSmstLocationAnswer(This, Smst);
+    P().Record(Sequence, "GetSmstLocation" + Arrow(Status));
+    return Status;
+  }
+  static EFI_STATUS GetSmstLocationAnswer(const EFI_SMM_BASE2_PROTOCOL *,
+                                          EFI_SMM_SYSTEM_TABLE2 **Smst) {
     EFI_STATUS Status;
     if (P().Enter(PlatformCall::GetSmstLocation, Status)) return Status;
     if (Smst == nullptr) return EFI_INVALID_PARAMETER;
@@ -230,8 +302,17 @@ struct SimPlatform::Callbacks {
     return EFI_SUCCESS;
   }
 
-  static EFI_STATUS EFIAPI GetCapabilities(const EFI_SMM_ACCESS2_PROTOCOL *, UINTN *SmramMapSize,
-                                           EFI_SMRAM_DESCRIPTOR *SmramMap) {
+  static EFI_STATUS EFIAPI GetCapabilities(const EFI_SMM_ACCESS2_PROTOCOL *This,
+                                           UINTN *SmramMapSize, EFI_SMRAM_DESCRIPTOR *SmramMap) {
+    const std::size_t Sequence = P().CallLog_.size();
+    const std::string SizeIn = SmramMapSize == nullptr ? "null" : std::to_string(*SmramMapSize);
+    const EFI_STATUS Status = GetCapabilitiesAnswer(This, SmramMapSize, SmramMap);
+    P().Record(Sequence, "GetCapabilities size " + SizeIn + Arrow(Status) +
+                             (SmramMapSize == nullptr ? "" : " size " + std::to_string(*SmramMapSize)));
+    return Status;
+  }
+  static EFI_STATUS GetCapabilitiesAnswer(const EFI_SMM_ACCESS2_PROTOCOL *, UINTN *SmramMapSize,
+                                          EFI_SMRAM_DESCRIPTOR *SmramMap) {
     EFI_STATUS Status;
     if (P().Enter(PlatformCall::GetCapabilities, Status)) return Status;
     if (SmramMapSize == nullptr) return EFI_INVALID_PARAMETER;
@@ -251,6 +332,16 @@ struct SimPlatform::Callbacks {
   }
 
   static EFI_STATUS EFIAPI SmmAllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, VOID **Buffer) {
+    const std::size_t Sequence = P().CallLog_.size();
+    const EFI_STATUS Status = SmmAllocatePoolAnswer(Type, Size, Buffer);
+    P().Record(Sequence, "SmmAllocatePool type " + std::to_string(Type) + " size " +
+                             std::to_string(Size) + Arrow(Status) +
+                             (Status == EFI_SUCCESS && Buffer != nullptr
+                                  ? " " + Hex(reinterpret_cast<std::uintptr_t>(*Buffer))
+                                  : ""));
+    return Status;
+  }
+  static EFI_STATUS SmmAllocatePoolAnswer(EFI_MEMORY_TYPE Type, UINTN Size, VOID **Buffer) {
     EFI_STATUS Status;
     if (P().Enter(PlatformCall::SmmAllocatePool, Status)) return Status;
     P().AllocationTypes_.push_back(Type);
@@ -259,19 +350,27 @@ struct SimPlatform::Callbacks {
   }
 
   static EFI_STATUS EFIAPI SmmFreePool(VOID *Buffer) {
+    const std::size_t Sequence = P().CallLog_.size();
+    const std::size_t Size = P().Pool_.BlockSize(Buffer);
+    const bool Live = P().Pool_.IsLiveBlock(Buffer);
     EFI_STATUS Status;
-    if (P().Enter(PlatformCall::SmmFreePool, Status)) return Status;
-    return P().Pool_.Free(Buffer);
+    if (!P().Enter(PlatformCall::SmmFreePool, Status)) Status = P().Pool_.Free(Buffer);
+    P().Record(Sequence, "SmmFreePool " + Hex(reinterpret_cast<std::uintptr_t>(Buffer)) +
+                             (Live ? " size " + std::to_string(Size) : " (no live block)") +
+                             Arrow(Status));
+    return Status;
   }
 
   static EFI_STATUS EFIAPI SmmLocateProtocol(const EFI_GUID *Protocol, VOID *Registration,
                                              VOID **Interface) {
     EFI_STATUS Status;
+    const std::size_t Sequence = P().CallLog_.size();
     if (P().Enter(PlatformCall::SmmLocateProtocol, Status)) {
       if (Interface != nullptr) *Interface = nullptr;
-      return Status;
+      return Traced(Sequence, "SmmLocateProtocol", Protocol, Status);
     }
-    return Locate(true, Protocol, Registration, Interface);
+    return Traced(Sequence, "SmmLocateProtocol", Protocol,
+                  Locate(true, Protocol, Registration, Interface));
   }
 
   static EFI_STATUS Register(DispatchKind Kind, EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
@@ -288,8 +387,17 @@ struct SimPlatform::Callbacks {
         std::memcpy(&Entry.SxContext, Context, sizeof Entry.SxContext);
       }
     }
+    const std::size_t Faults = P().InjectedCalls_;
     Entry.Status = Validate(Kind, Handler, Context, DispatchHandle, Entry);
+    Entry.Injected = P().InjectedCalls_ != Faults;
     Entry.Active = !EFI_ERROR(Entry.Status);
+    P().Record(Entry.Sequence, std::string("Register ") +
+                                   (Kind == DispatchKind::PowerButton
+                                        ? "power-button phase " +
+                                              std::to_string(Entry.PowerButtonContext.Phase)
+                                        : "sx type " + std::to_string(Entry.SxContext.Type) +
+                                              " phase " + std::to_string(Entry.SxContext.Phase)) +
+                                   (Context == nullptr ? " context null" : "") + Arrow(Entry.Status));
     P().RegisterCalls_.push_back(Entry);
     if (Entry.Active) {
       P().Registrations_.push_back(Entry);
@@ -316,6 +424,14 @@ struct SimPlatform::Callbacks {
   }
 
   static EFI_STATUS UnRegister(DispatchKind Kind, EFI_HANDLE DispatchHandle) {
+    const std::size_t Sequence = P().CallLog_.size();
+    const EFI_STATUS Status = UnRegisterAnswer(Kind, DispatchHandle);
+    P().Record(Sequence, std::string("UnRegister ") +
+                             (Kind == DispatchKind::PowerButton ? "power-button" : "sx") +
+                             Arrow(Status));
+    return Status;
+  }
+  static EFI_STATUS UnRegisterAnswer(DispatchKind Kind, EFI_HANDLE DispatchHandle) {
     EFI_STATUS Status;
     if (P().Enter(PlatformCall::UnRegister, Status)) return Status;
     for (Registration &Entry : P().Registrations_) {
@@ -352,11 +468,20 @@ struct SimPlatform::Callbacks {
                                          PlatformCommandInterface **Interface, UINTN Reserved) {
     EFI_STATUS Status;
     const std::size_t Sequence = P().CallLog_.size();
-    P().Opened_.push_back({Service == &P().CommandService_, Reserved, Sequence});
-    if (P().Enter(PlatformCall::OpenInterface, Status)) return Status;
-    if (Interface == nullptr || Service != &P().CommandService_) return EFI_INVALID_PARAMETER;
-    *Interface = &P().CommandInterface_;
-    return EFI_SUCCESS;
+    P().TraceLookup(Sequence, Service);
+    P().Opened_.push_back({Service == &P().CommandService_, Reserved, Sequence, EFI_SUCCESS, false});
+    OpenedInterface &Entry = P().Opened_.back();
+    if (P().Enter(PlatformCall::OpenInterface, Status)) {
+      Entry.Injected = true;
+    } else if (Interface == nullptr || Service != &P().CommandService_) {
+      Status = EFI_INVALID_PARAMETER;
+    } else {
+      *Interface = &P().CommandInterface_;
+      Status = EFI_SUCCESS;
+    }
+    Entry.Status = Status;
+    P().Record(Sequence, "OpenInterface reserved " + std::to_string(Reserved) + Arrow(Status));
+    return Status;
   }
 
   static EFI_STATUS EFIAPI SendCommand(VOID *CommandContext, PlatformCommand *Command) {
@@ -364,13 +489,25 @@ struct SimPlatform::Callbacks {
     const std::size_t Sequence = P().CallLog_.size();
     if (Command == nullptr) {
       P().Enter(PlatformCall::SendCommand, Status);
+      P().Record(Sequence, "SendCommand null" + Arrow(EFI_INVALID_PARAMETER));
       return EFI_INVALID_PARAMETER;
     }
-    P().Commands_.push_back(
-        {Command->Code, Command->Argument, CommandContext == &P().CommandCookie_, Sequence});
-    if (P().Enter(PlatformCall::SendCommand, Status)) return Status;
-    auto It = P().CommandStatus_.find(Command->Code);
-    return It != P().CommandStatus_.end() ? It->second : P().DefaultCommandStatus_;
+    P().Commands_.push_back({Command->Code, Command->Argument,
+                             CommandContext == &P().CommandCookie_, Sequence, EFI_SUCCESS, false});
+    SentCommand &Entry = P().Commands_.back();
+    if (P().Enter(PlatformCall::SendCommand, Status)) {
+      Entry.Injected = true;
+    } else if (auto It = P().CommandStatus_.find(Command->Code); It != P().CommandStatus_.end()) {
+      Status = It->second;
+      Entry.Injected = true;
+    } else {
+      Status = P().DefaultCommandStatus_;
+      Entry.Injected = P().DefaultCommandStatusSet_;
+    }
+    Entry.Status = Status;
+    P().Record(Sequence, "SendCommand " + Hex(Entry.Code) + " " + Hex(Entry.Argument) +
+                             (Entry.ContextMatched ? "" : " (foreign context)") + Arrow(Status));
+    return Status;
   }
 };
 
@@ -484,6 +621,7 @@ void *SimPlatform::ProtocolInterface(SimProtocol Protocol) {
     case SimProtocol::SmmAccess2: return &SmmAccess2_;
     case SimProtocol::PowerButtonDispatch: return &PowerButton_;
     case SimProtocol::SxDispatch: return &Sx_;
+    case SimProtocol::VariableArch: return nullptr;
   }
   return nullptr;
 }
@@ -498,6 +636,34 @@ bool SimPlatform::Installed(SimProtocol Protocol) const {
   return Installed_[static_cast<std::size_t>(Protocol)];
 }
 
+bool SimPlatform::HasProtocol(const EFI_GUID &Guid, bool Smm) const {
+  for (std::size_t I = 0; I < SimProtocolCount; I++) {
+    if (Protocols[I].Smm == Smm && Installed_[I] && published::Same(Guid, *Protocols[I].Guid)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SimPlatform::Record(std::size_t Sequence, const std::string &Text) {
+  if (Tracing_) Trace_.push_back({Sequence, Text});
+}
+
+void SimPlatform::TraceLookup(std::size_t Sequence, const void *Service) {
+  // The module reads the table itself; the service it hands to OpenInterface
+  // shows which entry it found.
+  if (!Tracing_) return;
+  std::string Text = "configuration table " + published::GuidText(published::Guid(published::CommandService));
+  for (std::size_t I = 0; I < ConfigTable_.size(); I++) {
+    if (ConfigTable_[I].VendorTable == Service) {
+      Text += " -> entry " + std::to_string(I + 1) + " of " + std::to_string(ConfigTable_.size());
+      Record(Sequence, Text);
+      return;
+    }
+  }
+  Record(Sequence, Text + " -> not an entry of the table");
+}
+
 EFI_SMRAM_DESCRIPTOR SimPlatform::SmramRegionDescriptor() const {
   // Closed and cacheable; the module looks only at CpuStart and PhysicalSize.
   return {Pool_.RegionStart(), Pool_.RegionStart(), Pool_.RegionSize(), 0x2 | 0x8};
@@ -505,12 +671,14 @@ EFI_SMRAM_DESCRIPTOR SimPlatform::SmramRegionDescriptor() const {
 
 void SimPlatform::SetSetupVariable(std::size_t Size, UINT8 OptionByte) {
   std::vector<std::uint8_t> Data(Size, 0);
-  if (Size > SetupS3OptionOffset) Data[SetupS3OptionOffset] = OptionByte;
+  if (Size > SetupOptionOffset) Data[SetupOptionOffset] = OptionByte;
   // Non-volatile, boot-service and runtime access.
-  Variables_.Set(u"Setup", SetupVendorGuid, std::move(Data), 0x7);
+  Variables_.Set(u"Setup", published::Guid(published::SetupVendor), std::move(Data), 0x7);
 }
 
-void SimPlatform::RemoveSetupVariable() { Variables_.Remove(u"Setup", SetupVendorGuid); }
+void SimPlatform::RemoveSetupVariable() {
+  Variables_.Remove(u"Setup", published::Guid(published::SetupVendor));
+}
 
 void SimPlatform::SyncConfigurationTable() {
   Smst_.NumberOfTableEntries = ConfigTable_.size();
@@ -546,7 +714,7 @@ void SimPlatform::AddFillerEntries(std::size_t Count) {
 }
 
 void SimPlatform::PublishCommandService() {
-  AddConfigurationEntry(PlatformCommandServiceGuid, &CommandService_);
+  AddConfigurationEntry(published::Guid(published::CommandService), &CommandService_);
 }
 
 void SimPlatform::PlaceCommandService(std::size_t Position) {
@@ -601,6 +769,7 @@ bool SimPlatform::Enter(PlatformCall Call, EFI_STATUS &Status) {
   for (const Fault &F : Faults_) {
     if (F.Call == Call && (F.Nth == 0 || F.Nth == Count)) {
       Status = F.Status;
+      InjectedCalls_++;
       return true;
     }
   }
