@@ -245,7 +245,7 @@ struct SimPlatform::Callbacks {
     if (!P().Enter(PlatformCall::FreePool, Status)) {
       Status = Buffer == nullptr ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
     }
-    P().Record(Sequence, "FreePool " + Hex(reinterpret_cast<std::uintptr_t>(Buffer)) +
+    P().Record(Sequence, "FreePool " + P().BlockName(Buffer) +
                              (P().Pool_.InRegion(Buffer) ? " (in SMRAM)" : "") + Arrow(Status));
     return Status;
   }
@@ -261,7 +261,8 @@ struct SimPlatform::Callbacks {
     } else {
       Status = P().Variables_.Get(Name, Vendor, Attributes, DataSize, Data);
     }
-    P().Record(Sequence, "GetVariable " + Utf16Text(Name) + " " + GuidArg(Vendor) + " size " +
+    P().Record(Sequence, "GetVariable " + Utf16Text(Name) + " " +
+                             (Vendor == nullptr ? "null" : published::GuidText(*Vendor)) + " size " +
                              SizeIn + Arrow(Status) +
                              (DataSize == nullptr ? "" : " size " + std::to_string(*DataSize)));
     return Status;
@@ -337,7 +338,7 @@ struct SimPlatform::Callbacks {
     P().Record(Sequence, "SmmAllocatePool type " + std::to_string(Type) + " size " +
                              std::to_string(Size) + Arrow(Status) +
                              (Status == EFI_SUCCESS && Buffer != nullptr
-                                  ? " " + Hex(reinterpret_cast<std::uintptr_t>(*Buffer))
+                                  ? " " + P().BlockName(*Buffer)
                                   : ""));
     return Status;
   }
@@ -346,7 +347,9 @@ struct SimPlatform::Callbacks {
     if (P().Enter(PlatformCall::SmmAllocatePool, Status)) return Status;
     P().AllocationTypes_.push_back(Type);
     if (Type >= EfiMaxMemoryType) return EFI_INVALID_PARAMETER;
-    return P().Pool_.Allocate(Size, Buffer);
+    Status = P().Pool_.Allocate(Size, Buffer);
+    if (Status == EFI_SUCCESS) P().AllocatedBlocks_.push_back(*Buffer);
+    return Status;
   }
 
   static EFI_STATUS EFIAPI SmmFreePool(VOID *Buffer) {
@@ -355,7 +358,7 @@ struct SimPlatform::Callbacks {
     const bool Live = P().Pool_.IsLiveBlock(Buffer);
     EFI_STATUS Status;
     if (!P().Enter(PlatformCall::SmmFreePool, Status)) Status = P().Pool_.Free(Buffer);
-    P().Record(Sequence, "SmmFreePool " + Hex(reinterpret_cast<std::uintptr_t>(Buffer)) +
+    P().Record(Sequence, "SmmFreePool " + P().BlockName(Buffer) +
                              (Live ? " size " + std::to_string(Size) : " (no live block)") +
                              Arrow(Status));
     return Status;
@@ -643,6 +646,17 @@ bool SimPlatform::HasProtocol(const EFI_GUID &Guid, bool Smm) const {
     }
   }
   return false;
+}
+
+std::string SimPlatform::BlockName(const void *Address) const {
+  // Pool blocks are numbered in allocation order, so traces compare across runs.
+  if (Address == nullptr) return "null";
+  std::size_t Number = 0;
+  for (const void *Block : AllocatedBlocks_) {
+    Number++;
+    if (Block == Address) return "block " + std::to_string(Number);
+  }
+  return Hex(reinterpret_cast<std::uintptr_t>(Address));
 }
 
 void SimPlatform::Record(std::size_t Sequence, const std::string &Text) {

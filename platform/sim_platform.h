@@ -245,6 +245,8 @@ class SimPlatform {
   // Records which configuration-table entry holds Service, the module's
   // lookup of the command service.
   void TraceLookup(std::size_t Sequence, const void *Service);
+  // "block N" for the Nth SMRAM pool block handed out, "null", or the address.
+  std::string BlockName(const void *Address) const;
   void SyncConfigurationTable();
   void *ProtocolInterface(SimProtocol Protocol);
 
@@ -283,6 +285,7 @@ class SimPlatform {
   std::vector<PlatformCall> CallLog_;
   std::vector<std::string> UnsupportedCalls_;
   std::vector<std::string> PoisonedCalls_;
+  std::vector<const void *> AllocatedBlocks_;  // in allocation order
   std::size_t InjectedCalls_ = 0;  // calls that FailCall failed
   bool Tracing_ = false;
   std::vector<TraceRecord> Trace_;

@@ -55,6 +55,13 @@ const Lines Registered = {"register power-button entry", "register sx S3 entry",
                           "register sx S4 entry", "register sx S5 entry"};
 const Lines PowerEvent = {"command 0x34 0x1"};
 const Lines PreThenPowerEvent = {"command 0x35 0x0", "command 0x34 0x1"};
+const char *const OpenFailed = "open command-service -> EFI_NOT_READY (injected)";
+const char *const PowerEventFailed = "command 0x34 0x1 -> EFI_DEVICE_ERROR (injected)";
+// The four registrations, the S5 one's line ending in Suffix.
+Lines RegisteredS5(const std::string &Suffix) {
+  return {"register power-button entry", "register sx S3 entry", "register sx S4 entry",
+          "register sx S5 entry" + Suffix};
+}
 
 constexpr EFI_SMRAM_DESCRIPTOR OtherRange = {0x10000, 0x10000, 0x4000, 0};
 
@@ -157,8 +164,9 @@ const Scenario Scenarios[] = {
        P.FailCall(PlatformCall::OpenInterface, 0, EFI_NOT_READY);
      },
      {E::S3, E::S4},
-     Registered + Lines{"entry EFI_SUCCESS", "event s3", "result EFI_NOT_READY", "event s4",
-                        "result EFI_NOT_READY", "smram blocks in use: 1"},
+     Registered + Lines{"entry EFI_SUCCESS", "event s3", OpenFailed, OpenFailed,
+                        "result EFI_NOT_READY", "event s4", OpenFailed, "result EFI_NOT_READY",
+                        "smram blocks in use: 1"},
      0},
     {"the pre-command fails: the power-event command still goes out",
      [](SimPlatform &P) {
@@ -166,31 +174,36 @@ const Scenario Scenarios[] = {
        P.SetCommandStatus(0x35, EFI_DEVICE_ERROR);
      },
      {E::S3},
-     Registered + Lines{"entry EFI_SUCCESS", "event s3"} + PreThenPowerEvent +
-         Lines{"result EFI_SUCCESS", "smram blocks in use: 1"},
+     Registered + Lines{"entry EFI_SUCCESS", "event s3", "command 0x35 0x0 -> EFI_DEVICE_ERROR (injected)"} +
+         PowerEvent + Lines{"result EFI_SUCCESS", "smram blocks in use: 1"},
      0},
     {"the power-event command fails",
      [](SimPlatform &P) { P.SetCommandStatus(0x34, EFI_DEVICE_ERROR); }, {E::PowerButton, E::S3},
-     Registered + Lines{"entry EFI_SUCCESS", "event power-button"} + PowerEvent +
-         Lines{"result EFI_DEVICE_ERROR", "event s3"} + PowerEvent +
-         Lines{"result EFI_DEVICE_ERROR", "smram blocks in use: 1"},
+     Registered + Lines{"entry EFI_SUCCESS", "event power-button", PowerEventFailed,
+                        "result EFI_DEVICE_ERROR", "event s3", PowerEventFailed,
+                        "result EFI_DEVICE_ERROR", "smram blocks in use: 1"},
      0},
     {"the S3 registration fails",
      [](SimPlatform &P) { P.FailCall(PlatformCall::Register, 2, EFI_OUT_OF_RESOURCES); },
      {E::S3, E::S4},
-     Registered + Lines{"entry EFI_SUCCESS", "event s3", "no handler", "event s4"} + PowerEvent +
+     Lines{"register power-button entry", "register sx S3 entry -> EFI_OUT_OF_RESOURCES (injected)",
+           "register sx S4 entry", "register sx S5 entry", "entry EFI_SUCCESS", "event s3",
+           "no handler", "event s4"} +
+         PowerEvent +
          Lines{"result EFI_SUCCESS", "smram blocks in use: 1"},
      0},
     {"the S5 registration fails: entry fails, the others stay",
      [](SimPlatform &P) { P.FailCall(PlatformCall::Register, 4, EFI_OUT_OF_RESOURCES); },
      {E::S5, E::PowerButton},
-     Registered + Lines{"entry EFI_OUT_OF_RESOURCES", "event s5", "no handler",
-                        "event power-button"} +
+     RegisteredS5(" -> EFI_OUT_OF_RESOURCES (injected)") +
+         Lines{"entry EFI_OUT_OF_RESOURCES", "event s5", "no handler", "event power-button"} +
          PowerEvent + Lines{"result EFI_SUCCESS", "smram blocks in use: 0"},
      0},
     {"the S5 registration warns: the warning is the result, nothing released",
      [](SimPlatform &P) { P.FailCall(PlatformCall::Register, 4, EFI_WARN_STALE_DATA); }, {},
-     Registered + Lines{"entry EFI_WARN_STALE_DATA", "smram blocks in use: 1"}, 0},
+     RegisteredS5(" -> EFI_WARN_STALE_DATA (injected)") +
+         Lines{"entry EFI_WARN_STALE_DATA", "smram blocks in use: 1"},
+     0},
     {"command service at entry 64", [](SimPlatform &P) { P.PlaceCommandService(64); },
      {E::PowerButton},
      Registered + Lines{"entry EFI_SUCCESS", "event power-button"} + PowerEvent +

@@ -124,23 +124,36 @@ TEST_F(SmmSim, RunsTheImageAndReportsEachFact) {
        Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event s3",
                                              "result EFI_NOT_FOUND", "smram blocks in use: 1"}},
       {"--fail-register 2", "s3 s4",
-       Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event s3", "no handler",
+       std::vector<std::string>{"register power-button entry",
+                                "register sx S3 entry -> EFI_OUT_OF_RESOURCES (injected)",
+                                "register sx S4 entry", "register sx S5 entry"} +
+           std::vector<std::string>{"entry EFI_SUCCESS", "event s3", "no handler",
                                              "event s4", "command 0x34 0x1", "result EFI_SUCCESS",
                                              "smram blocks in use: 1"}},
       {"--fail-register 4", "s5",
-       Registered + std::vector<std::string>{"entry EFI_OUT_OF_RESOURCES", "event s5",
+       std::vector<std::string>{"register power-button entry", "register sx S3 entry",
+                                "register sx S4 entry",
+                                "register sx S5 entry -> EFI_OUT_OF_RESOURCES (injected)"} +
+           std::vector<std::string>{"entry EFI_OUT_OF_RESOURCES", "event s5",
                                              "no handler", "smram blocks in use: 0"}},
       {"--fail-command 0x35 --setup-byte 1", "s3",
-       Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event s3", "command 0x35 0x0",
+       Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event s3",
+                                             "command 0x35 0x0 -> EFI_DEVICE_ERROR (injected)",
                                              "command 0x34 0x1", "result EFI_SUCCESS",
                                              "smram blocks in use: 1"}},
       {"--fail-command 52", "power-button",  // decimal 52 is 0x34
        Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event power-button",
-                                             "command 0x34 0x1", "result EFI_DEVICE_ERROR",
+                                             "command 0x34 0x1 -> EFI_DEVICE_ERROR (injected)",
+                                             "result EFI_DEVICE_ERROR",
                                              "smram blocks in use: 1"}},
       {"--fail-open --setup-byte 1", "s3",
        Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event s3",
+                                             "open command-service -> EFI_NOT_READY (injected)",
+                                             "open command-service -> EFI_NOT_READY (injected)",
                                              "result EFI_NOT_READY", "smram blocks in use: 1"}},
+      {"--missing variable-arch", "s4",  // a bare image has no dependency expression
+       Registered + std::vector<std::string>{"entry EFI_SUCCESS", "event s4", "command 0x34 0x1",
+                                             "result EFI_SUCCESS", "smram blocks in use: 1"}},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(std::string(C.Options) + " | " + C.Events);
