@@ -26,9 +26,20 @@ endif()
 # Every test binary may read firmware files, and finds notifier.ffs (empty
 # when the image is not built) through NOTIFIER_FFS_PATH.
 target_link_libraries(testsupport PUBLIC firmware)
+if(TARGET nlohmann_json::nlohmann_json)
+  target_link_libraries(testsupport PUBLIC nlohmann_json::nlohmann_json)
+endif()
 if(TARGET notifier_ffs)
   add_dependencies(testsupport notifier_ffs)
   target_compile_definitions(testsupport PUBLIC NOTIFIER_FFS_PATH="${NOTIFIER_FFS_PATH}")
 else()
   target_compile_definitions(testsupport PUBLIC NOTIFIER_FFS_PATH="")
+endif()
+
+# notifier.efi and notifier.ffs come out byte-identical from two fresh build
+# folders (the check configures and builds just the image and the file twice).
+if(NOTIFIER_BUILD_TESTS AND TARGET notifier_ffs)
+  add_test(NAME ImageAndFfsAreReproducible
+           COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-reproducible-image)
+  set_tests_properties(ImageAndFfsAreReproducible PROPERTIES TIMEOUT 300)
 endif()

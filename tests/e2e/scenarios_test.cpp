@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "firmware/ffs_layout.h"
+#include "firmware/ffs_reader.h"
 #include "loader/pe_image.h"
 #include "notifier/entry.h"
 #include "platform/event_run.h"
@@ -18,10 +22,11 @@
 
 namespace {
 
-enum class Target { Host, Image };
+// The host build, notifier.efi, or the PE32 section of notifier.ffs.
+enum class Target { Host, Image, FfsImage };
 
 // Hands out a fresh module for each run: the host build with its state reset,
-// or a newly loaded copy of the image.
+// or a newly loaded copy of the image (taken out of the FFS file for FfsImage).
 class Module {
  public:
   explicit Module(Target Which) : Which_(Which) {}
@@ -31,6 +36,22 @@ class Module {
     if (Which_ == Target::Host) {
       ResetModuleState();
       return true;
+    }
+    if (Which_ == Target::FfsImage) {
+      std::ifstream In(NOTIFIER_FFS_PATH, std::ios::binary);
+      File_.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+      ffs_file::FileView View;
+      const ffs_file::SectionView *Pe = nullptr;
+      if (!ffs_file::ReadFile(File_, View, Error) ||
+          !ffs_file::FindSection(View, ffs_file::SectionPe32, Pe, Error)) {
+        return false;
+      }
+      if (Pe == nullptr) {
+        Error = "notifier.ffs has no PE32 section";
+        return false;
+      }
+      Image_ = PeImage::Load(Pe->Body, Error);
+      return Image_ != nullptr;
     }
     Image_ = PeImage::LoadFile(NOTIFIER_IMAGE_PATH, Error);
     return Image_ != nullptr;
@@ -42,6 +63,7 @@ class Module {
 
  private:
   Target Which_;
+  std::vector<std::uint8_t> File_;
   std::unique_ptr<PeImage> Image_;
 };
 
@@ -259,6 +281,10 @@ class EndToEnd : public ::testing::TestWithParam<Target> {
          !std::filesystem::exists(NOTIFIER_IMAGE_PATH))) {
       GTEST_SKIP() << "notifier.efi is not built";
     }
+    if (GetParam() == Target::FfsImage &&
+        (std::string(NOTIFIER_FFS_PATH).empty() || !std::filesystem::exists(NOTIFIER_FFS_PATH))) {
+      GTEST_SKIP() << "notifier.ffs is not built";
+    }
   }
   void TearDown() override { ResetModuleState(); }
 
@@ -415,9 +441,12 @@ TEST(EndToEndImage, EachLoadStartsFromZero) {
   EXPECT_EQ(P.Pool().LiveBlocks(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, EndToEnd, ::testing::Values(Target::Host, Target::Image),
+INSTANTIATE_TEST_SUITE_P(BothBuilds, EndToEnd,
+                         ::testing::Values(Target::Host, Target::Image, Target::FfsImage),
                          [](const ::testing::TestParamInfo<Target> &Info) {
-                           return Info.param == Target::Host ? "Host" : "Image";
+                           return Info.param == Target::Host    ? "Host"
+                                  : Info.param == Target::Image ? "Image"
+                                                                : "FfsImage";
                          });
 
 }  // namespace
