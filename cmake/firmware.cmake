@@ -43,3 +43,9 @@ if(NOTIFIER_BUILD_TESTS AND TARGET notifier_ffs)
            COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-reproducible-image)
   set_tests_properties(ImageAndFfsAreReproducible PROPERTIES TIMEOUT 300)
 endif()
+
+# The fuzz targets reach the library's code through testsupport; it needs the
+# coverage instrumentation too.
+if(NOTIFIER_BUILD_FUZZ)
+  target_compile_options(firmware PRIVATE -fsanitize=fuzzer-no-link)
+endif()
