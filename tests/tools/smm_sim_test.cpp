@@ -573,4 +573,43 @@ TEST_F(SmmSim, PrintsItsVersion) {
   EXPECT_EQ(Run.Err, "");
 }
 
+TEST_F(SmmSim, ManPageNamesEveryOptionAndEvent) {
+  if (std::system("command -v man >/dev/null 2>&1") != 0) GTEST_SKIP() << "man is not installed";
+  const std::string Page = std::string(NOTIFIER_SOURCE_DIR) + "/man/smm-sim.1";
+  ASSERT_TRUE(std::filesystem::exists(Page));
+  const std::filesystem::path Out =
+      std::filesystem::temp_directory_path() / ("smm_sim_man_" + std::to_string(getpid()));
+  // Wide enough that no line wraps or hyphenates a word.
+  const std::string Command = "MANWIDTH=1000 man -l '" + Page + "' 2>&1 | col -b >'" +
+                              Out.string() + "'";
+  ASSERT_EQ(std::system(Command.c_str()), 0);
+  std::string Text;
+  for (char C : ReadWhole(Out)) {
+    if (C == ' ' || C == '\n' || C == '\t') {
+      if (!Text.empty() && Text.back() != ' ') Text += ' ';
+    } else {
+      Text += C;
+    }
+  }
+  std::filesystem::remove(Out);
+  // Every option the usage text lists is in the page.
+  const std::string Help = RunSmmSim("--help").Out;
+  std::istringstream Lines(Help);
+  std::size_t Options = 0;
+  for (std::string Line; std::getline(Lines, Line);) {
+    if (Line.rfind("  --", 0) != 0) continue;
+    const std::string Option = Line.substr(2, Line.find(' ', 2) - 2);
+    Options++;
+    EXPECT_NE(Text.find(Option), std::string::npos) << Option;
+  }
+  EXPECT_GE(Options, 13u);
+  for (const char *Word :
+       {"power-button", "s3", "s4", "s5", "smm-base2", "smm-access2", "power-button-dispatch",
+        "sx-dispatch", "variable-arch", "FAC37912-26C9-4FA0-8384-63DEEC6B6373",
+        "1E5668E2-8481-11D4-BCF1-0080C73C8881", "firmware volume", "AND AND AND AND END",
+        "not dispatched: depex needs", "(injected)", "EXIT STATUS"}) {
+    EXPECT_NE(Text.find(Word), std::string::npos) << Word;
+  }
+}
+
 }  // namespace
