@@ -580,8 +580,8 @@ TEST_F(SmmSim, ManPageNamesEveryOptionAndEvent) {
   const std::filesystem::path Out =
       std::filesystem::temp_directory_path() / ("smm_sim_man_" + std::to_string(getpid()));
   // Wide enough that no line wraps or hyphenates a word.
-  const std::string Command = "MANWIDTH=1000 man -l '" + Page + "' 2>&1 | col -b >'" +
-                              Out.string() + "'";
+  // man writes plain text when its output is not a terminal.
+  const std::string Command = "MANWIDTH=1000 man -l '" + Page + "' >'" + Out.string() + "' 2>&1";
   ASSERT_EQ(std::system(Command.c_str()), 0);
   std::string Text;
   for (char C : ReadWhole(Out)) {
