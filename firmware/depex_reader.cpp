@@ -1,5 +1,6 @@
 #include "firmware/depex_reader.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "firmware/depex_opcodes.h"
@@ -67,7 +68,9 @@ bool Decode(std::span<const std::uint8_t> Bytes, std::vector<Instruction> &Progr
         Program.push_back(Next);
         return true;
       default:
-        Error = "unknown opcode " + std::to_string(Op) + At(I);
+        char Hex[8];
+        std::snprintf(Hex, sizeof Hex, "0x%02X", Op);
+        Error = "unknown opcode " + std::string(Hex) + At(I);
         return false;
     }
     Program.push_back(Next);

@@ -71,8 +71,8 @@ TEST(Depex, DecodeRefusesMalformedExpressions) {
       {"BEFORE", Bytes{0x00} + Bytes(16, 1) + Bytes{0x08}, "BEFORE at offset 0 is not supported"},
       {"AFTER", Bytes{0x01} + Bytes(16, 1) + Bytes{0x08}, "AFTER at offset 0 is not supported"},
       {"SOR", Bytes{0x09} + Push(0xA1) + Bytes{0x08}, "SOR at offset 0 is not supported"},
-      {"unknown opcode", Bytes{0x06, 0x0A, 0x08}, "unknown opcode 10 at offset 1"},
-      {"opcode 0xFF", Bytes{0xFF}, "unknown opcode 255"},
+      {"unknown opcode", Bytes{0x06, 0x0A, 0x08}, "unknown opcode 0x0A at offset 1"},
+      {"opcode 0xFF", Bytes{0xFF}, "unknown opcode 0xFF"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);

@@ -39,7 +39,7 @@ bool ReadAll(const std::string &Path, std::vector<std::uint8_t> &Bytes) {
 
 int main(int Argc, char **Argv) {
   std::vector<std::string> Positional;
-  unsigned long BuildNumber = 0;
+  std::uint64_t BuildNumber = 0;
   std::string Version = "0.0.0";
   for (int I = 1; I < Argc; I++) {
     const std::string Arg = Argv[I];
@@ -58,7 +58,7 @@ int main(int Argc, char **Argv) {
       }
       char *End = nullptr;
       errno = 0;
-      BuildNumber = std::strtoul(Value.c_str(), &End, 10);
+      BuildNumber = std::strtoull(Value.c_str(), &End, 10);
       if (Value.empty() || *End != '\0' || errno != 0 || BuildNumber > 0xFFFF ||
           Value.find_first_not_of("0123456789") != std::string::npos) {
         return UsageError("bad build number '" + Value + "' (0 to 65535)");
