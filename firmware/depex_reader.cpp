@@ -25,7 +25,8 @@ bool Decode(std::span<const std::uint8_t> Bytes, std::vector<Instruction> &Progr
       case OpBefore:
       case OpAfter:
       case OpSor:
-        Error = std::string(OpcodeName(Op)) + At(I) + " is not supported (ordering, not a condition)";
+        Error =
+            std::string(OpcodeName(Op)) + At(I) + " is not supported (ordering, not a condition)";
         return false;
       case OpPush:
         if (Bytes.size() - I - 1 < sizeof(EFI_GUID)) {
@@ -38,9 +39,7 @@ bool Decode(std::span<const std::uint8_t> Bytes, std::vector<Instruction> &Progr
         Depth++;
         break;
       case OpTrue:
-      case OpFalse:
-        Depth++;
-        break;
+      case OpFalse: Depth++; break;
       case OpNot:
         if (Depth < 1) {
           Error = "NOT" + At(I) + " has no operand";

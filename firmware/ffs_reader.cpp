@@ -46,8 +46,8 @@ bool ReadSections(std::span<const std::uint8_t> Bytes, std::size_t End, FileView
       return false;
     }
     if (Size > End - At) {
-      Error = "section at " + Hex(At) + " of size " + Hex(Size) + " runs past the end of the file (" +
-              Hex(End) + ")";
+      Error = "section at " + Hex(At) + " of size " + Hex(Size) +
+              " runs past the end of the file (" + Hex(End) + ")";
       return false;
     }
     File.Sections.push_back({Bytes[At + 3], At, Bytes.subspan(At + HeaderSize, Size - HeaderSize)});
@@ -92,7 +92,8 @@ bool ReadFile(std::span<const std::uint8_t> Bytes, FileView &File, std::string &
   }
   if ((File.Attributes & AttribChecksum) != 0) {
     std::uint8_t Sum = Bytes[FileChecksumOffset];
-    for (std::size_t I = FileHeaderSize; I < Size; I++) Sum = static_cast<std::uint8_t>(Sum + Bytes[I]);
+    for (std::size_t I = FileHeaderSize; I < Size; I++)
+      Sum = static_cast<std::uint8_t>(Sum + Bytes[I]);
     if (Sum != 0) {
       Error = "bad file checksum " + Hex(Bytes[FileChecksumOffset]) + " (data sum is not zero)";
       return false;

@@ -15,7 +15,7 @@ namespace ffs_file {
 
 struct SectionView {
   std::uint8_t Type;
-  std::size_t Offset;                // of the section header, from the file start
+  std::size_t Offset;                  // of the section header, from the file start
   std::span<const std::uint8_t> Body;  // what follows the section header
 };
 

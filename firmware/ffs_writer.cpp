@@ -30,8 +30,9 @@ Section UserInterfaceSection(std::string_view Text) {
 }
 
 Section VersionSection(std::uint16_t BuildNumber, std::string_view Text) {
-  Section Result{SectionVersion,
-                 {static_cast<std::uint8_t>(BuildNumber), static_cast<std::uint8_t>(BuildNumber >> 8)}};
+  Section Result{
+      SectionVersion,
+      {static_cast<std::uint8_t>(BuildNumber), static_cast<std::uint8_t>(BuildNumber >> 8)}};
   AppendUcs2(Result.Body, Text);
   return Result;
 }

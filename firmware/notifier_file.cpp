@@ -5,8 +5,8 @@
 
 namespace notifier_file {
 
-const EFI_GUID FileName = {0xFAC37912, 0x26C9, 0x4FA0,
-                           {0x83, 0x84, 0x63, 0xDE, 0xEC, 0x6B, 0x63, 0x73}};
+const EFI_GUID FileName = {
+    0xFAC37912, 0x26C9, 0x4FA0, {0x83, 0x84, 0x63, 0xDE, 0xEC, 0x6B, 0x63, 0x73}};
 
 namespace {
 
@@ -35,8 +35,8 @@ std::vector<std::uint8_t> DependencyExpression() {
   return depex::RequireAll(Guids);
 }
 
-bool Build(std::span<const std::uint8_t> Pe32, std::uint16_t BuildNumber,
-           std::string_view Version, std::vector<std::uint8_t> &File, std::string &Error) {
+bool Build(std::span<const std::uint8_t> Pe32, std::uint16_t BuildNumber, std::string_view Version,
+           std::vector<std::uint8_t> &File, std::string &Error) {
   const ffs_file::Section Sections[] = {
       {ffs_file::SectionSmmDepex, DependencyExpression()},
       {ffs_file::SectionPe32, std::vector<std::uint8_t>(Pe32.begin(), Pe32.end())},

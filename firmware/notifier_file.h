@@ -34,7 +34,7 @@ std::vector<std::uint8_t> DependencyExpression();
 // The complete file around Pe32 (which must already be checked as an image):
 // SMM_DEPEX, PE32, USER_INTERFACE and VERSION sections. False with Error when
 // it would not fit an FFS file.
-bool Build(std::span<const std::uint8_t> Pe32, std::uint16_t BuildNumber,
-           std::string_view Version, std::vector<std::uint8_t> &File, std::string &Error);
+bool Build(std::span<const std::uint8_t> Pe32, std::uint16_t BuildNumber, std::string_view Version,
+           std::vector<std::uint8_t> &File, std::string &Error);
 
 }  // namespace notifier_file

@@ -3,7 +3,8 @@
 #include "platform/sim_callbacks.h"
 
 EFI_STATUS EFIAPI SimPlatform::Callbacks::OpenInterface(PlatformCommandService *Service,
-                                       PlatformCommandInterface **Interface, UINTN Reserved) {
+                                                        PlatformCommandInterface **Interface,
+                                                        UINTN Reserved) {
   EFI_STATUS Status;
   const std::size_t Sequence = P().CallLog_.size();
   P().TraceLookup(Sequence, Service);
@@ -18,20 +19,22 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::OpenInterface(PlatformCommandService *
     Status = EFI_SUCCESS;
   }
   Entry.Status = Status;
-  P().Record(Sequence, "OpenInterface reserved " + std::to_string(Reserved) + Arrow(Status));
+  Note(Sequence,
+       [&] { return "OpenInterface reserved " + std::to_string(Reserved) + Arrow(Status); });
   return Status;
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::SendCommand(VOID *CommandContext, PlatformCommand *Command) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::SendCommand(VOID *CommandContext,
+                                                      PlatformCommand *Command) {
   EFI_STATUS Status;
   const std::size_t Sequence = P().CallLog_.size();
   if (Command == nullptr) {
     P().Enter(PlatformCall::SendCommand, Status);
-    P().Record(Sequence, "SendCommand null" + Arrow(EFI_INVALID_PARAMETER));
+    Note(Sequence, [&] { return "SendCommand null" + Arrow(EFI_INVALID_PARAMETER); });
     return EFI_INVALID_PARAMETER;
   }
-  P().Commands_.push_back({Command->Code, Command->Argument,
-                           CommandContext == &P().CommandCookie_, Sequence, EFI_SUCCESS, false});
+  P().Commands_.push_back({Command->Code, Command->Argument, CommandContext == &P().CommandCookie_,
+                           Sequence, EFI_SUCCESS, false});
   SentCommand &Entry = P().Commands_.back();
   if (P().Enter(PlatformCall::SendCommand, Status)) {
     Entry.Injected = true;
@@ -43,8 +46,10 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::SendCommand(VOID *CommandContext, Plat
     Entry.Injected = P().DefaultCommandStatusSet_;
   }
   Entry.Status = Status;
-  P().Record(Sequence, "SendCommand " + Hex(Entry.Code) + " " + Hex(Entry.Argument) +
-                           (Entry.ContextMatched ? "" : " (foreign context)") + Arrow(Status));
+  Note(Sequence, [&] {
+    return "SendCommand " + Hex(Entry.Code) + " " + Hex(Entry.Argument) +
+           (Entry.ContextMatched ? "" : " (foreign context)") + Arrow(Status);
+  });
   return Status;
 }
 
@@ -52,7 +57,8 @@ void SimPlatform::TraceLookup(std::size_t Sequence, const void *Service) {
   // The module reads the table itself; the service it hands to OpenInterface
   // shows which entry it found.
   if (!Tracing_) return;
-  std::string Text = "configuration table " + published::GuidText(published::Guid(published::CommandService));
+  std::string Text =
+      "configuration table " + published::GuidText(published::Guid(published::CommandService));
   for (std::size_t I = 0; I < ConfigTable_.size(); I++) {
     if (ConfigTable_[I].VendorTable == Service) {
       Text += " -> entry " + std::to_string(I + 1) + " of " + std::to_string(ConfigTable_.size());

@@ -3,7 +3,7 @@
 #include "platform/sim_callbacks.h"
 
 EFI_STATUS SimPlatform::Callbacks::Register(DispatchKind Kind, EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                           const void *Context, EFI_HANDLE *DispatchHandle) {
+                                            const void *Context, EFI_HANDLE *DispatchHandle) {
   Registration Entry{};
   Entry.Kind = Kind;
   Entry.Handler = Handler;
@@ -20,13 +20,14 @@ EFI_STATUS SimPlatform::Callbacks::Register(DispatchKind Kind, EFI_SMM_HANDLER_E
   Entry.Status = Validate(Kind, Handler, Context, DispatchHandle, Entry);
   Entry.Injected = P().InjectedCalls_ != Faults;
   Entry.Active = !EFI_ERROR(Entry.Status);
-  P().Record(Entry.Sequence, std::string("Register ") +
-                                 (Kind == DispatchKind::PowerButton
-                                      ? "power-button phase " +
-                                            std::to_string(Entry.PowerButtonContext.Phase)
-                                      : "sx type " + std::to_string(Entry.SxContext.Type) +
-                                            " phase " + std::to_string(Entry.SxContext.Phase)) +
-                                 (Context == nullptr ? " context null" : "") + Arrow(Entry.Status));
+  Note(Entry.Sequence, [&] {
+    return std::string("Register ") +
+           (Kind == DispatchKind::PowerButton
+                ? "power-button phase " + std::to_string(Entry.PowerButtonContext.Phase)
+                : "sx type " + std::to_string(Entry.SxContext.Type) + " phase " +
+                      std::to_string(Entry.SxContext.Phase)) +
+           (Context == nullptr ? " context null" : "") + Arrow(Entry.Status);
+  });
   P().RegisterCalls_.push_back(Entry);
   if (Entry.Active) {
     P().Registrations_.push_back(Entry);
@@ -36,8 +37,8 @@ EFI_STATUS SimPlatform::Callbacks::Register(DispatchKind Kind, EFI_SMM_HANDLER_E
 }
 
 EFI_STATUS SimPlatform::Callbacks::Validate(DispatchKind Kind, EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                           const void *Context, EFI_HANDLE *DispatchHandle,
-                           const Registration &Entry) {
+                                            const void *Context, EFI_HANDLE *DispatchHandle,
+                                            const Registration &Entry) {
   EFI_STATUS Status;
   if (P().Enter(PlatformCall::Register, Status)) return Status;
   if (Handler == nullptr || Context == nullptr || DispatchHandle == nullptr) {
@@ -55,9 +56,10 @@ EFI_STATUS SimPlatform::Callbacks::Validate(DispatchKind Kind, EFI_SMM_HANDLER_E
 EFI_STATUS SimPlatform::Callbacks::UnRegister(DispatchKind Kind, EFI_HANDLE DispatchHandle) {
   const std::size_t Sequence = P().CallLog_.size();
   const EFI_STATUS Status = UnRegisterAnswer(Kind, DispatchHandle);
-  P().Record(Sequence, std::string("UnRegister ") +
-                           (Kind == DispatchKind::PowerButton ? "power-button" : "sx") +
-                           Arrow(Status));
+  Note(Sequence, [&] {
+    return std::string("UnRegister ") +
+           (Kind == DispatchKind::PowerButton ? "power-button" : "sx") + Arrow(Status);
+  });
   return Status;
 }
 
@@ -73,27 +75,26 @@ EFI_STATUS SimPlatform::Callbacks::UnRegisterAnswer(DispatchKind Kind, EFI_HANDL
   return EFI_INVALID_PARAMETER;
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::PowerButtonRegister(const EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL *,
-                                             EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                                             EFI_SMM_POWER_BUTTON_REGISTER_CONTEXT *Context,
-                                             EFI_HANDLE *DispatchHandle) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::PowerButtonRegister(
+    const EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL *, EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
+    EFI_SMM_POWER_BUTTON_REGISTER_CONTEXT *Context, EFI_HANDLE *DispatchHandle) {
   return Register(DispatchKind::PowerButton, Handler, Context, DispatchHandle);
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::PowerButtonUnRegister(const EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL *,
-                                               EFI_HANDLE DispatchHandle) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::PowerButtonUnRegister(
+    const EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL *, EFI_HANDLE DispatchHandle) {
   return UnRegister(DispatchKind::PowerButton, DispatchHandle);
 }
 
 EFI_STATUS EFIAPI SimPlatform::Callbacks::SxRegister(const EFI_SMM_SX_DISPATCH2_PROTOCOL *,
-                                    EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                                    const EFI_SMM_SX_REGISTER_CONTEXT *Context,
-                                    EFI_HANDLE *DispatchHandle) {
+                                                     EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
+                                                     const EFI_SMM_SX_REGISTER_CONTEXT *Context,
+                                                     EFI_HANDLE *DispatchHandle) {
   return Register(DispatchKind::Sx, Handler, Context, DispatchHandle);
 }
 
 EFI_STATUS EFIAPI SimPlatform::Callbacks::SxUnRegister(const EFI_SMM_SX_DISPATCH2_PROTOCOL *,
-                                      EFI_HANDLE DispatchHandle) {
+                                                       EFI_HANDLE DispatchHandle) {
   return UnRegister(DispatchKind::Sx, DispatchHandle);
 }
 

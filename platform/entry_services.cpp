@@ -10,13 +10,16 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::FreePool(VOID *Buffer) {
   if (!P().Enter(PlatformCall::FreePool, Status)) {
     Status = Buffer == nullptr ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
   }
-  P().Record(Sequence, "FreePool " + P().BlockName(Buffer) +
-                           (P().Pool_.InRegion(Buffer) ? " (in SMRAM)" : "") + Arrow(Status));
+  Note(Sequence, [&] {
+    return "FreePool " + P().BlockName(Buffer) + (P().Pool_.InRegion(Buffer) ? " (in SMRAM)" : "") +
+           Arrow(Status);
+  });
   return Status;
 }
 
 EFI_STATUS EFIAPI SimPlatform::Callbacks::GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor,
-                                     UINT32 *Attributes, UINTN *DataSize, VOID *Data) {
+                                                      UINT32 *Attributes, UINTN *DataSize,
+                                                      VOID *Data) {
   EFI_STATUS Status;
   const std::size_t Sequence = P().CallLog_.size();
   const std::string SizeIn = DataSize == nullptr ? "null" : std::to_string(*DataSize);
@@ -26,18 +29,21 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::GetVariable(const CHAR16 *Name, const 
   } else {
     Status = P().Variables_.Get(Name, Vendor, Attributes, DataSize, Data);
   }
-  P().Record(Sequence, "GetVariable " + Utf16Text(Name) + " " +
-                           (Vendor == nullptr ? "null" : published::GuidText(*Vendor)) + " size " +
-                           SizeIn + Arrow(Status) +
-                           (DataSize == nullptr ? "" : " size " + std::to_string(*DataSize)));
+  Note(Sequence, [&] {
+    return "GetVariable " + Utf16Text(Name) + " " +
+           (Vendor == nullptr ? "null" : published::GuidText(*Vendor)) + " size " + SizeIn +
+           Arrow(Status) + (DataSize == nullptr ? "" : " size " + std::to_string(*DataSize));
+  });
   return Status;
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::InSmm(const EFI_SMM_BASE2_PROTOCOL *This, BOOLEAN *InSmram) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::InSmm(const EFI_SMM_BASE2_PROTOCOL *This,
+                                                BOOLEAN *InSmram) {
   const std::size_t Sequence = P().CallLog_.size();
   const EFI_STATUS Status = InSmmAnswer(This, InSmram);
-  P().Record(Sequence, "InSmm" + Arrow(Status) +
-                           (InSmram == nullptr ? "" : *InSmram ? " TRUE" : " FALSE"));
+  Note(Sequence, [&] {
+    return "InSmm" + Arrow(Status) + (InSmram == nullptr ? "" : *InSmram ? " TRUE" : " FALSE");
+  });
   return Status;
 }
 
@@ -53,15 +59,15 @@ EFI_STATUS SimPlatform::Callbacks::InSmmAnswer(const EFI_SMM_BASE2_PROTOCOL *, B
 }
 
 EFI_STATUS EFIAPI SimPlatform::Callbacks::GetSmstLocation(const EFI_SMM_BASE2_PROTOCOL *This,
-                                         EFI_SMM_SYSTEM_TABLE2 **Smst) {
+                                                          EFI_SMM_SYSTEM_TABLE2 **Smst) {
   const std::size_t Sequence = P().CallLog_.size();
   const EFI_STATUS Status = GetSmstLocationAnswer(This, Smst);
-  P().Record(Sequence, "GetSmstLocation" + Arrow(Status));
+  Note(Sequence, [&] { return "GetSmstLocation" + Arrow(Status); });
   return Status;
 }
 
 EFI_STATUS SimPlatform::Callbacks::GetSmstLocationAnswer(const EFI_SMM_BASE2_PROTOCOL *,
-                                        EFI_SMM_SYSTEM_TABLE2 **Smst) {
+                                                         EFI_SMM_SYSTEM_TABLE2 **Smst) {
   EFI_STATUS Status;
   if (P().Enter(PlatformCall::GetSmstLocation, Status)) return Status;
   if (Smst == nullptr) return EFI_INVALID_PARAMETER;
@@ -71,17 +77,21 @@ EFI_STATUS SimPlatform::Callbacks::GetSmstLocationAnswer(const EFI_SMM_BASE2_PRO
 }
 
 EFI_STATUS EFIAPI SimPlatform::Callbacks::GetCapabilities(const EFI_SMM_ACCESS2_PROTOCOL *This,
-                                         UINTN *SmramMapSize, EFI_SMRAM_DESCRIPTOR *SmramMap) {
+                                                          UINTN *SmramMapSize,
+                                                          EFI_SMRAM_DESCRIPTOR *SmramMap) {
   const std::size_t Sequence = P().CallLog_.size();
   const std::string SizeIn = SmramMapSize == nullptr ? "null" : std::to_string(*SmramMapSize);
   const EFI_STATUS Status = GetCapabilitiesAnswer(This, SmramMapSize, SmramMap);
-  P().Record(Sequence, "GetCapabilities size " + SizeIn + Arrow(Status) +
-                           (SmramMapSize == nullptr ? "" : " size " + std::to_string(*SmramMapSize)));
+  Note(Sequence, [&] {
+    return "GetCapabilities size " + SizeIn + Arrow(Status) +
+           (SmramMapSize == nullptr ? "" : " size " + std::to_string(*SmramMapSize));
+  });
   return Status;
 }
 
-EFI_STATUS SimPlatform::Callbacks::GetCapabilitiesAnswer(const EFI_SMM_ACCESS2_PROTOCOL *, UINTN *SmramMapSize,
-                                        EFI_SMRAM_DESCRIPTOR *SmramMap) {
+EFI_STATUS SimPlatform::Callbacks::GetCapabilitiesAnswer(const EFI_SMM_ACCESS2_PROTOCOL *,
+                                                         UINTN *SmramMapSize,
+                                                         EFI_SMRAM_DESCRIPTOR *SmramMap) {
   EFI_STATUS Status;
   if (P().Enter(PlatformCall::GetCapabilities, Status)) return Status;
   if (SmramMapSize == nullptr) return EFI_INVALID_PARAMETER;
@@ -100,18 +110,20 @@ EFI_STATUS SimPlatform::Callbacks::GetCapabilitiesAnswer(const EFI_SMM_ACCESS2_P
   return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmAllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, VOID **Buffer) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmAllocatePool(EFI_MEMORY_TYPE Type, UINTN Size,
+                                                          VOID **Buffer) {
   const std::size_t Sequence = P().CallLog_.size();
   const EFI_STATUS Status = SmmAllocatePoolAnswer(Type, Size, Buffer);
-  P().Record(Sequence, "SmmAllocatePool type " + std::to_string(Type) + " size " +
-                           std::to_string(Size) + Arrow(Status) +
-                           (Status == EFI_SUCCESS && Buffer != nullptr
-                                ? " " + P().BlockName(*Buffer)
-                                : ""));
+  Note(Sequence, [&] {
+    return "SmmAllocatePool type " + std::to_string(Type) + " size " + std::to_string(Size) +
+           Arrow(Status) +
+           (Status == EFI_SUCCESS && Buffer != nullptr ? " " + P().BlockName(*Buffer) : "");
+  });
   return Status;
 }
 
-EFI_STATUS SimPlatform::Callbacks::SmmAllocatePoolAnswer(EFI_MEMORY_TYPE Type, UINTN Size, VOID **Buffer) {
+EFI_STATUS SimPlatform::Callbacks::SmmAllocatePoolAnswer(EFI_MEMORY_TYPE Type, UINTN Size,
+                                                         VOID **Buffer) {
   EFI_STATUS Status;
   if (P().Enter(PlatformCall::SmmAllocatePool, Status)) return Status;
   P().AllocationTypes_.push_back(Type);
@@ -127,8 +139,9 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmFreePool(VOID *Buffer) {
   const bool Live = P().Pool_.IsLiveBlock(Buffer);
   EFI_STATUS Status;
   if (!P().Enter(PlatformCall::SmmFreePool, Status)) Status = P().Pool_.Free(Buffer);
-  P().Record(Sequence, "SmmFreePool " + P().BlockName(Buffer) +
-                           (Live ? " size " + std::to_string(Size) : " (no live block)") +
-                           Arrow(Status));
+  Note(Sequence, [&] {
+    return "SmmFreePool " + P().BlockName(Buffer) +
+           (Live ? " size " + std::to_string(Size) : " (no live block)") + Arrow(Status);
+  });
   return Status;
 }

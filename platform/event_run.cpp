@@ -20,11 +20,10 @@ std::string PhaseName(UINT32 Phase) {
 }
 
 std::string RegisterLine(const Registration &Call) {
-  const std::string Line =
-      Call.Kind == DispatchKind::PowerButton
-          ? "register power-button " + PhaseName(Call.PowerButtonContext.Phase)
-          : "register sx S" + std::to_string(Call.SxContext.Type) + " " +
-                PhaseName(Call.SxContext.Phase);
+  const std::string Line = Call.Kind == DispatchKind::PowerButton
+                               ? "register power-button " + PhaseName(Call.PowerButtonContext.Phase)
+                               : "register sx S" + std::to_string(Call.SxContext.Type) + " " +
+                                     PhaseName(Call.SxContext.Phase);
   return Line + StatusSuffix(Call.Status, Call.Injected);
 }
 
@@ -55,10 +54,12 @@ struct CallReporter {
           Best = {Sequence, Kind};
         }
       };
-      Consider(TraceShown < Trace.size(), TraceShown < Trace.size() ? Trace[TraceShown].Sequence : 0, 0);
+      Consider(TraceShown < Trace.size(),
+               TraceShown < Trace.size() ? Trace[TraceShown].Sequence : 0, 0);
       Consider(RegistersShown < Registers.size(),
                RegistersShown < Registers.size() ? Registers[RegistersShown].Sequence : 0, 1);
-      Consider(OpensShown < Opens.size(), OpensShown < Opens.size() ? Opens[OpensShown].Sequence : 0, 2);
+      Consider(OpensShown < Opens.size(),
+               OpensShown < Opens.size() ? Opens[OpensShown].Sequence : 0, 2);
       Consider(CommandsShown < Commands.size(),
                CommandsShown < Commands.size() ? Commands[CommandsShown].Sequence : 0, 3);
       switch (Best.Kind) {

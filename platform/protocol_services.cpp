@@ -3,7 +3,7 @@
 #include "platform/sim_callbacks.h"
 
 EFI_STATUS SimPlatform::Callbacks::Locate(bool Smm, const EFI_GUID *Protocol, VOID *Registration,
-                         VOID **Interface) {
+                                          VOID **Interface) {
   if (Protocol == nullptr || Interface == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
@@ -21,14 +21,14 @@ EFI_STATUS SimPlatform::Callbacks::Locate(bool Smm, const EFI_GUID *Protocol, VO
   return EFI_NOT_FOUND;
 }
 
-EFI_STATUS SimPlatform::Callbacks::Traced(std::size_t Sequence, const char *Service, const EFI_GUID *Protocol,
-                         EFI_STATUS Status) {
-  P().Record(Sequence, std::string(Service) + " " + GuidArg(Protocol) + Arrow(Status));
+EFI_STATUS SimPlatform::Callbacks::Traced(std::size_t Sequence, const char *Service,
+                                          const EFI_GUID *Protocol, EFI_STATUS Status) {
+  Note(Sequence, [&] { return std::string(Service) + " " + GuidArg(Protocol) + Arrow(Status); });
   return Status;
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::LocateProtocol(const EFI_GUID *Protocol, VOID *Registration,
-                                        VOID **Interface) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::LocateProtocol(const EFI_GUID *Protocol,
+                                                         VOID *Registration, VOID **Interface) {
   EFI_STATUS Status;
   const std::size_t Sequence = P().CallLog_.size();
   if (P().Enter(PlatformCall::LocateProtocol, Status)) {
@@ -39,8 +39,8 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::LocateProtocol(const EFI_GUID *Protoco
                 Locate(false, Protocol, Registration, Interface));
 }
 
-EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmLocateProtocol(const EFI_GUID *Protocol, VOID *Registration,
-                                           VOID **Interface) {
+EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmLocateProtocol(const EFI_GUID *Protocol,
+                                                            VOID *Registration, VOID **Interface) {
   EFI_STATUS Status;
   const std::size_t Sequence = P().CallLog_.size();
   if (P().Enter(PlatformCall::SmmLocateProtocol, Status)) {

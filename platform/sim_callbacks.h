@@ -142,6 +142,13 @@ using namespace sim_detail;
 struct SimPlatform::Callbacks {
   static SimPlatform &P() { return *Current_; }
 
+  // Adds the trace record Text() for the call at Sequence; Text runs only
+  // while tracing is on.
+  template <class TextFunction>
+  static void Note(std::size_t Sequence, TextFunction &&Text) {
+    if (P().Tracing_) P().Record(Sequence, Text());
+  }
+
   template <std::size_t Id>
   static EFI_STATUS EFIAPI Unsupported() {
     if (Current_ != nullptr) Current_->UnsupportedCalls_.push_back(StubName(Id));

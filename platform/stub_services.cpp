@@ -1,10 +1,10 @@
 // Stubs for the members no callback implements, and poisoning of the
 // entry-time services.
-#include "platform/sim_callbacks.h"
-
 #include <sys/mman.h>
 
 #include <cstdlib>
+
+#include "platform/sim_callbacks.h"
 
 std::string sim_detail::SlotName(std::size_t Id) {
   if (Id < BootSlots) return std::string("BootServices.") + BootSlotNames[Id];

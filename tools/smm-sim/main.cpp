@@ -270,7 +270,9 @@ int main(int Argc, char **Argv) {
   Platform.SetInSmm(!Opt.OutsideSmm);
   for (SimProtocol Protocol : Opt.Missing) Platform.Uninstall(Protocol);
   if (Opt.NoCommandService) Platform.ClearConfigurationTable();
-  if (Opt.FailRegister) Platform.FailCall(PlatformCall::Register, *Opt.FailRegister, EFI_OUT_OF_RESOURCES);
+  if (Opt.FailRegister) {
+    Platform.FailCall(PlatformCall::Register, *Opt.FailRegister, EFI_OUT_OF_RESOURCES);
+  }
   for (std::uint32_t Code : Opt.FailCommands) Platform.SetCommandStatus(Code, EFI_DEVICE_ERROR);
   if (Opt.FailOpen) Platform.FailCall(PlatformCall::OpenInterface, 0, EFI_NOT_READY);
 

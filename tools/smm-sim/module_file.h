@@ -14,7 +14,7 @@ struct ModuleFile {
   std::size_t PeOffset = 0;         // where the PE32+ image starts in Bytes
   std::size_t PeSize = 0;
   bool IsFfs = false;
-  bool HasDepex = false;            // an FFS file with an SMM_DEPEX section
+  bool HasDepex = false;  // an FFS file with an SMM_DEPEX section
   std::vector<depex::Instruction> Depex;
 };
 
