@@ -566,6 +566,18 @@ TEST_F(SmmSimFfs, JsonHoldsTheRun) {
   EXPECT_EQ(WithTrace["trace"].back(), "SendCommand 0x34 0x1 -> EFI_SUCCESS");
 }
 
+TEST_F(SmmSimFfs, JsonTakesAPathThatIsNotUtf8) {
+  const std::string Path = Write("caf\xE9.ffs", ReadBytes(NOTIFIER_FFS_PATH));
+  const SmmSimRun Run = RunSmmSim("--json " + Path + " s5");
+  ASSERT_EQ(Run.Exit, 0) << Run.Err;
+  const auto Doc = nlohmann::json::parse(Run.Out);
+  const std::string Image = Doc["image"];
+  EXPECT_NE(Image.find("caf\xEF\xBF\xBD.ffs"), std::string::npos) << Image;
+  const SmmSimRun Kept = RunSmmSim("--json --missing sx-dispatch " + Path);
+  EXPECT_EQ(Kept.Exit, 3);
+  EXPECT_TRUE(nlohmann::json::accept(Kept.Out)) << Kept.Out;
+}
+
 TEST_F(SmmSim, PrintsItsVersion) {
   const SmmSimRun Run = RunSmmSim("--version");
   EXPECT_EQ(Run.Exit, 0);

@@ -227,6 +227,12 @@ std::optional<std::string> MissingName(const depex::Verdict &Verdict) {
   return published::GuidName(*Verdict.FirstMissing);
 }
 
+// A path need not be UTF-8: bytes that are not become U+FFFD instead of
+// stopping the output.
+std::string Dump(const nlohmann::ordered_json &Document) {
+  return Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
 int main(int Argc, char **Argv) {
@@ -285,7 +291,7 @@ int main(int Argc, char **Argv) {
     if (!Verdict.Satisfied) {
       const std::optional<std::string> Needs = MissingName(Verdict);
       if (Opt.Json) {
-        std::cout << NotDispatchedJson(Opt.Image, Needs).dump(2) << "\n";
+        std::cout << Dump(NotDispatchedJson(Opt.Image, Needs)) << "\n";
       } else {
         std::cout << "not dispatched: " << (Needs ? "depex needs " + *Needs : "depex is false")
                   << "\n";
@@ -297,7 +303,7 @@ int main(int Argc, char **Argv) {
   Platform.SetTracing(Opt.Trace);
   const RunRecord Run = RunSimulation(Platform, Image->EntryPoint(), Image->Base(), Opt.Events);
   if (Opt.Json) {
-    std::cout << RunJson(Opt.Image, Run, Opt.Trace ? &Platform.Trace() : nullptr).dump(2) << "\n";
+    std::cout << Dump(RunJson(Opt.Image, Run, Opt.Trace ? &Platform.Trace() : nullptr)) << "\n";
   } else {
     for (const std::string &Line : Run.Lines) std::cout << Line << "\n";
   }
