@@ -61,11 +61,13 @@ endforeach()
 
 # Base relocations stay in (/dynamicbase): the SMM core loads the image at an
 # address of its choosing. The two dispatch tables are the library's exports.
+# /Brepro makes the COFF TimeDateStamp a hash of the image's content instead of
+# the link time, so the same sources give the same bytes in any build folder.
 add_custom_command(
   OUTPUT ${NOTIFIER_IMAGE_FILE} ${NOTIFIER_IMAGE_MAP}
   COMMAND ${NOTIFIER_IMAGE_LINKER}
           /nologo /subsystem:efi_boot_service_driver /entry:NotifierEntry /nodefaultlib
-          /machine:x64 /dynamicbase /debug:none /opt:ref
+          /machine:x64 /dynamicbase /debug:none /opt:ref /Brepro
           /implib:${NOTIFIER_IMAGE_DIR}/obj/notifier.lib
           /EXPORT:NodeToTextTable,DATA /EXPORT:NodeFromTextTable,DATA
           /map:${NOTIFIER_IMAGE_MAP} /out:${NOTIFIER_IMAGE_FILE} ${image_objects}
@@ -100,3 +102,32 @@ if(NOTIFIER_IMAGE_READOBJ)
 endif()
 
 add_custom_target(notifier_image ALL DEPENDS ${NOTIFIER_IMAGE_FILE} ${image_checks})
+
+# ---- notifier.ffs -------------------------------------------------------------
+# The SMM firmware file around the image, written beside it by the host tool
+# TOOL (make-ffs). Called from cmake/firmware.cmake once that target exists;
+# adds the target notifier_ffs to ALL. The version section carries the
+# project's version, so the file depends on nothing but its inputs.
+function(notifier_add_ffs tool)
+  set(file ${NOTIFIER_IMAGE_DIR}/notifier.ffs)
+  set(version "0.0.0")
+  if(NOTIFIER_VERSION)
+    set(version ${NOTIFIER_VERSION})
+  elseif(PROJECT_VERSION)
+    set(version ${PROJECT_VERSION})
+  endif()
+  set(build 0)
+  if(PROJECT_VERSION_TWEAK)
+    set(build ${PROJECT_VERSION_TWEAK})
+  endif()
+  add_custom_command(
+    OUTPUT ${file}
+    COMMAND $<TARGET_FILE:${tool}> --build-number ${build} --version-text ${version}
+            ${NOTIFIER_IMAGE_FILE} ${file}
+    DEPENDS ${NOTIFIER_IMAGE_FILE} ${tool}
+    COMMENT "Writing notifier.ffs"
+    VERBATIM)
+  add_custom_target(notifier_ffs ALL DEPENDS ${file})
+  add_dependencies(notifier_ffs notifier_image)
+  set(NOTIFIER_FFS_PATH ${file} CACHE FILEPATH "Path of the built notifier.ffs" FORCE)
+endfunction()

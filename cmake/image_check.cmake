@@ -1,5 +1,6 @@
 # Fails unless IMAGE is a PE32+ x86-64 EFI boot-service driver (subsystem 11)
-# with base relocations and no import directory.
+# with base relocations and no import directory, whose export directory names
+# it notifier.efi whatever folder it was linked in.
 # Invoked with -DIMAGE=<file> -DREADOBJ=<llvm-readobj> -DSTAMP=<file>.
 execute_process(COMMAND ${READOBJ} --file-headers --coff-imports --coff-basereloc ${IMAGE}
                 OUTPUT_VARIABLE headers RESULT_VARIABLE result)
@@ -21,6 +22,10 @@ if(headers MATCHES "Import {")
 endif()
 if(NOT headers MATCHES "Entry {")
   list(APPEND problems "no base relocations")
+endif()
+file(STRINGS ${IMAGE} export_names REGEX "^notifier\\.efi$")
+if(NOT export_names)
+  list(APPEND problems "the export directory does not name the image notifier.efi")
 endif()
 if(problems)
   message(FATAL_ERROR "${IMAGE}: ${problems}")

@@ -20,40 +20,76 @@ std::string PhaseName(UINT32 Phase) {
 }
 
 std::string RegisterLine(const Registration &Call) {
-  if (Call.Kind == DispatchKind::PowerButton) {
-    return "register power-button " + PhaseName(Call.PowerButtonContext.Phase);
-  }
-  return "register sx S" + std::to_string(Call.SxContext.Type) + " " +
-         PhaseName(Call.SxContext.Phase);
+  const std::string Line = Call.Kind == DispatchKind::PowerButton
+                               ? "register power-button " + PhaseName(Call.PowerButtonContext.Phase)
+                               : "register sx S" + std::to_string(Call.SxContext.Type) + " " +
+                                     PhaseName(Call.SxContext.Phase);
+  return Line + StatusSuffix(Call.Status, Call.Injected);
 }
 
-// Appends the lines for the Register and SendCommand calls made since the
-// last report, in call order.
+// Appends the lines for the calls made since the last report, in call order:
+// each trace record before the line of its call's effect.
 struct CallReporter {
   SimPlatform &Platform;
   std::vector<std::string> &Lines;
   std::size_t RegistersShown = 0;
   std::size_t CommandsShown = 0;
+  std::size_t OpensShown = 0;
+  std::size_t TraceShown = 0;
+
+  struct Next {
+    std::size_t Sequence;
+    int Kind;  // 0 trace, 1 register, 2 open, 3 command: the order within one call
+  };
 
   void Report() {
     const auto &Registers = Platform.RegisterCalls();
     const auto &Commands = Platform.Commands();
-    while (RegistersShown < Registers.size() || CommandsShown < Commands.size()) {
-      const bool TakeRegister =
-          CommandsShown == Commands.size() ||
-          (RegistersShown < Registers.size() &&
-           Registers[RegistersShown].Sequence < Commands[CommandsShown].Sequence);
-      if (TakeRegister) {
-        Lines.push_back(RegisterLine(Registers[RegistersShown++]));
-      } else {
-        const SentCommand &Command = Commands[CommandsShown++];
-        Lines.push_back("command " + Hex(Command.Code) + " " + Hex(Command.Argument));
+    const auto &Opens = Platform.OpenedInterfaces();
+    const auto &Trace = Platform.Trace();
+    while (true) {
+      Next Best{SIZE_MAX, 4};
+      auto Consider = [&](bool Has, std::size_t Sequence, int Kind) {
+        if (Has && (Sequence < Best.Sequence || (Sequence == Best.Sequence && Kind < Best.Kind))) {
+          Best = {Sequence, Kind};
+        }
+      };
+      Consider(TraceShown < Trace.size(),
+               TraceShown < Trace.size() ? Trace[TraceShown].Sequence : 0, 0);
+      Consider(RegistersShown < Registers.size(),
+               RegistersShown < Registers.size() ? Registers[RegistersShown].Sequence : 0, 1);
+      Consider(OpensShown < Opens.size(),
+               OpensShown < Opens.size() ? Opens[OpensShown].Sequence : 0, 2);
+      Consider(CommandsShown < Commands.size(),
+               CommandsShown < Commands.size() ? Commands[CommandsShown].Sequence : 0, 3);
+      switch (Best.Kind) {
+        case 0: Lines.push_back("trace " + Trace[TraceShown++].Text); break;
+        case 1: Lines.push_back(RegisterLine(Registers[RegistersShown++])); break;
+        case 2: {
+          const OpenedInterface &Open = Opens[OpensShown++];
+          if (Open.Status != EFI_SUCCESS) {
+            Lines.push_back("open command-service" + StatusSuffix(Open.Status, Open.Injected));
+          }
+          break;
+        }
+        case 3: {
+          const SentCommand &Command = Commands[CommandsShown++];
+          Lines.push_back("command " + Hex(Command.Code) + " " + Hex(Command.Argument) +
+                          StatusSuffix(Command.Status, Command.Injected));
+          break;
+        }
+        default: return;
       }
     }
   }
 };
 
 }  // namespace
+
+std::string StatusSuffix(EFI_STATUS Status, bool Injected) {
+  if (Status == EFI_SUCCESS) return "";
+  return " -> " + StatusName(Status) + (Injected ? " (injected)" : "");
+}
 
 std::optional<SimEvent> ParseSimEvent(std::string_view Name) {
   for (std::size_t I = 0; I < std::size(EventNames); I++) {
@@ -74,22 +110,36 @@ std::vector<EFI_STATUS> RaiseSimEvent(SimPlatform &Platform, SimEvent Event) {
   return {};
 }
 
+RunRecord RunSimulation(SimPlatform &Platform, EFI_IMAGE_ENTRY_POINT Entry, EFI_HANDLE ImageHandle,
+                        const std::vector<SimEvent> &Events) {
+  RunRecord Run;
+  CallReporter Reporter{Platform, Run.Lines};
+  Run.EntryStatus = Entry(ImageHandle, Platform.SystemTable());
+  Reporter.Report();
+  Run.Registrations = Platform.RegisterCalls();
+  Run.Lines.push_back("entry " + StatusName(Run.EntryStatus));
+  for (SimEvent Event : Events) {
+    Run.Lines.push_back(std::string("event ") + SimEventName(Event));
+    const std::size_t CommandsBefore = Platform.Commands().size();
+    const std::size_t OpensBefore = Platform.OpenedInterfaces().size();
+    EventRecord Record{Event, {}, {}, RaiseSimEvent(Platform, Event)};
+    Record.Commands.assign(Platform.Commands().begin() + CommandsBefore, Platform.Commands().end());
+    Record.Opens.assign(Platform.OpenedInterfaces().begin() + OpensBefore,
+                        Platform.OpenedInterfaces().end());
+    Reporter.Report();
+    if (Record.Results.empty()) Run.Lines.push_back("no handler");
+    for (EFI_STATUS Status : Record.Results) Run.Lines.push_back("result " + StatusName(Status));
+    Run.Events.push_back(std::move(Record));
+  }
+  Run.SmramBlocksInUse = Platform.Pool().LiveBlocks();
+  Run.Lines.push_back("smram blocks in use: " + std::to_string(Run.SmramBlocksInUse));
+  return Run;
+}
+
 std::vector<std::string> RunEvents(SimPlatform &Platform, EFI_IMAGE_ENTRY_POINT Entry,
                                    EFI_HANDLE ImageHandle, const std::vector<SimEvent> &Events,
                                    EFI_STATUS *EntryStatus) {
-  std::vector<std::string> Lines;
-  CallReporter Reporter{Platform, Lines};
-  const EFI_STATUS Result = Entry(ImageHandle, Platform.SystemTable());
-  if (EntryStatus != nullptr) *EntryStatus = Result;
-  Reporter.Report();
-  Lines.push_back("entry " + StatusName(Result));
-  for (SimEvent Event : Events) {
-    Lines.push_back(std::string("event ") + SimEventName(Event));
-    const std::vector<EFI_STATUS> Results = RaiseSimEvent(Platform, Event);
-    Reporter.Report();
-    if (Results.empty()) Lines.push_back("no handler");
-    for (EFI_STATUS Status : Results) Lines.push_back("result " + StatusName(Status));
-  }
-  Lines.push_back("smram blocks in use: " + std::to_string(Platform.Pool().LiveBlocks()));
-  return Lines;
+  RunRecord Run = RunSimulation(Platform, Entry, ImageHandle, Events);
+  if (EntryStatus != nullptr) *EntryStatus = Run.EntryStatus;
+  return std::move(Run.Lines);
 }

@@ -1,378 +1,22 @@
+// The platform's construction (tables, protocols and their callbacks wired
+// together), the Setup variable, fault injection and call accounting.
 #include "platform/sim_platform.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
 
-#include "notifier/setup.h"
+#include "platform/published_guids.h"
+#include "platform/sim_callbacks.h"
+#include "platform/status_name.h"
 
 SimPlatform *SimPlatform::Current_ = nullptr;
-
-namespace {
-
-using StubFunction = EFI_STATUS(EFIAPI *)();
-
-// Member names of the function slots of the boot and runtime services tables,
-// in table order (after the header).
-constexpr const char *BootSlotNames[] = {
-    "RaiseTPL", "RestoreTPL", "AllocatePages", "FreePages", "GetMemoryMap", "AllocatePool",
-    "FreePool", "CreateEvent", "SetTimer", "WaitForEvent", "SignalEvent", "CloseEvent",
-    "CheckEvent", "InstallProtocolInterface", "ReinstallProtocolInterface",
-    "UninstallProtocolInterface", "HandleProtocol", "Reserved", "RegisterProtocolNotify",
-    "LocateHandle", "LocateDevicePath", "InstallConfigurationTable", "LoadImage", "StartImage",
-    "Exit", "UnloadImage", "ExitBootServices", "GetNextMonotonicCount", "Stall",
-    "SetWatchdogTimer", "ConnectController", "DisconnectController", "OpenProtocol",
-    "CloseProtocol", "OpenProtocolInformation", "ProtocolsPerHandle", "LocateHandleBuffer",
-    "LocateProtocol", "InstallMultipleProtocolInterfaces", "UninstallMultipleProtocolInterfaces",
-    "CalculateCrc32", "CopyMem", "SetMem", "CreateEventEx"};
-constexpr const char *RuntimeSlotNames[] = {
-    "GetTime", "SetTime", "GetWakeupTime", "SetWakeupTime", "SetVirtualAddressMap",
-    "ConvertPointer", "GetVariable", "GetNextVariableName", "SetVariable",
-    "GetNextHighMonotonicCount", "ResetSystem", "UpdateCapsule", "QueryCapsuleCapabilities",
-    "QueryVariableInfo"};
-constexpr std::size_t HeaderSize = sizeof(EFI_TABLE_HEADER);
-// Slots whose members have a declared function type.
-constexpr std::size_t BootAllocatePoolSlot = 5;
-constexpr std::size_t BootFreePoolSlot = 6;
-constexpr std::size_t BootLocateProtocolSlot = 37;
-constexpr std::size_t RuntimeGetVariableSlot = 6;
-static_assert(std::string_view(BootSlotNames[BootAllocatePoolSlot]) == "AllocatePool");
-static_assert(std::string_view(BootSlotNames[BootFreePoolSlot]) == "FreePool");
-static_assert(std::string_view(BootSlotNames[BootLocateProtocolSlot]) == "LocateProtocol");
-static_assert(std::string_view(RuntimeSlotNames[RuntimeGetVariableSlot]) == "GetVariable");
-constexpr std::size_t BootSlots = std::size(BootSlotNames);
-constexpr std::size_t RuntimeSlots = std::size(RuntimeSlotNames);
-static_assert(HeaderSize + 8 * BootSlots == sizeof(EFI_BOOT_SERVICES), "boot slot names");
-static_assert(HeaderSize + 8 * RuntimeSlots == sizeof(EFI_RUNTIME_SERVICES),
-              "runtime slot names");
-
-// Stubs for the services the module does not use. Each has a name so a
-// stray call can be reported; under the Microsoft convention a function
-// without parameters may be called with any arguments.
-constexpr const char *SmstStubNames[] = {
-    "Smst.SmmInstallConfigurationTable", "Smst.SmmIo.Mem.Read", "Smst.SmmIo.Mem.Write",
-    "Smst.SmmIo.Io.Read", "Smst.SmmIo.Io.Write", "Smst.SmmAllocatePages", "Smst.SmmFreePages",
-    "Smst.SmmStartupThisAp", "Smst.SmmInstallProtocolInterface",
-    "Smst.SmmUninstallProtocolInterface", "Smst.SmmHandleProtocol",
-    "Smst.SmmRegisterProtocolNotify", "Smst.SmmLocateHandle", "Smst.SmiManage",
-    "Smst.SmiHandlerRegister", "Smst.SmiHandlerUnRegister"};
-constexpr const char *OtherStubNames[] = {
-    "SmmAccess2.Open", "SmmAccess2.Close", "SmmAccess2.Lock", "CommandInterface.Member1",
-    "CommandInterface.Member2", "CommandInterface.Member3", "CommandInterface.Member4"};
-constexpr std::size_t SmstStubBase = BootSlots + RuntimeSlots;
-constexpr std::size_t OtherStubBase = SmstStubBase + std::size(SmstStubNames);
-constexpr std::size_t StubCount = OtherStubBase + std::size(OtherStubNames);
-
-// Poisoned members: every boot and runtime slot, then these.
-constexpr const char *PoisonProtocolNames[] = {
-    "SmmBase2.InSmm", "SmmBase2.GetSmstLocation", "SmmAccess2.Open", "SmmAccess2.Close",
-    "SmmAccess2.Lock", "SmmAccess2.GetCapabilities", "PowerButtonDispatch.Register",
-    "PowerButtonDispatch.UnRegister", "SxDispatch.Register", "SxDispatch.UnRegister"};
-constexpr std::size_t PoisonProtocolBase = BootSlots + RuntimeSlots;
-constexpr std::size_t PoisonCount = PoisonProtocolBase + std::size(PoisonProtocolNames);
-
-std::string SlotName(std::size_t Id) {
-  if (Id < BootSlots) return std::string("BootServices.") + BootSlotNames[Id];
-  Id -= BootSlots;
-  if (Id < RuntimeSlots) return std::string("RuntimeServices.") + RuntimeSlotNames[Id];
-  return "";
-}
-
-std::string StubName(std::size_t Id) {
-  if (Id >= OtherStubBase) return OtherStubNames[Id - OtherStubBase];
-  if (Id >= SmstStubBase) return SmstStubNames[Id - SmstStubBase];
-  return SlotName(Id);
-}
-
-std::string PoisonName(std::size_t Id) {
-  if (Id >= PoisonProtocolBase) return PoisonProtocolNames[Id - PoisonProtocolBase];
-  return SlotName(Id);
-}
-
-// Writes a function address into a table member of any function-pointer type.
-template <class Member>
-void SetSlot(Member &Slot, StubFunction Function) {
-  static_assert(sizeof(Member) == sizeof(StubFunction), "slot width");
-  std::memcpy(&Slot, &Function, sizeof Function);
-}
-void SetSlotAt(void *Table, std::size_t Offset, StubFunction Function) {
-  std::memcpy(static_cast<std::uint8_t *>(Table) + Offset, &Function, sizeof Function);
-}
-
-bool SameGuid(const EFI_GUID &A, const EFI_GUID &B) { return std::memcmp(&A, &B, 16) == 0; }
-
-constexpr EFI_GUID ProtocolGuids[] = {
-    EFI_SMM_BASE2_PROTOCOL_GUID, EFI_SMM_ACCESS2_PROTOCOL_GUID,
-    EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL_GUID, EFI_SMM_SX_DISPATCH2_PROTOCOL_GUID};
-
-}  // namespace
-
-// Every platform callback. They reach the live platform through Current_.
-struct SimPlatform::Callbacks {
-  static SimPlatform &P() { return *Current_; }
-
-  template <std::size_t Id>
-  static EFI_STATUS EFIAPI Unsupported() {
-    if (Current_ != nullptr) Current_->UnsupportedCalls_.push_back(StubName(Id));
-    return EFI_UNSUPPORTED;
-  }
-  template <std::size_t Id>
-  static EFI_STATUS EFIAPI Poisoned() {
-    if (Current_ != nullptr) Current_->PoisonedCalls_.push_back(PoisonName(Id));
-    return EFI_UNSUPPORTED;
-  }
-  // The same for members with a declared type, so that a stray call goes
-  // through a pointer of the function's own type.
-  template <std::size_t Id, class Function>
-  struct UnsupportedFor;
-  template <std::size_t Id, class... Args>
-  struct UnsupportedFor<Id, EFI_STATUS(EFIAPI *)(Args...)> {
-    static EFI_STATUS EFIAPI Call(Args...) { return Unsupported<Id>(); }
-  };
-  template <std::size_t Id, class Function>
-  struct PoisonedFor;
-  template <std::size_t Id, class... Args>
-  struct PoisonedFor<Id, EFI_STATUS(EFIAPI *)(Args...)> {
-    static EFI_STATUS EFIAPI Call(Args...) { return Poisoned<Id>(); }
-  };
-  template <std::size_t Id, template <std::size_t, class> class Stub, class Member>
-  static void Typed(Member &Slot) {
-    Slot = &Stub<Id, Member>::Call;
-  }
-
-  template <std::size_t... Ids>
-  static constexpr std::array<StubFunction, sizeof...(Ids)> UnsupportedTable(
-      std::index_sequence<Ids...>) {
-    return {&Unsupported<Ids>...};
-  }
-  template <std::size_t... Ids>
-  static constexpr std::array<StubFunction, sizeof...(Ids)> PoisonedTable(
-      std::index_sequence<Ids...>) {
-    return {&Poisoned<Ids>...};
-  }
-  static StubFunction UnsupportedStub(std::size_t Id) {
-    static constexpr auto Table = UnsupportedTable(std::make_index_sequence<StubCount>());
-    return Table[Id];
-  }
-  static StubFunction PoisonedStub(std::size_t Id) {
-    static constexpr auto Table = PoisonedTable(std::make_index_sequence<PoisonCount>());
-    return Table[Id];
-  }
-
-  // Boot-service and SMST protocol look-up over the installed protocols.
-  static EFI_STATUS Locate(bool Smm, const EFI_GUID *Protocol, VOID *Registration,
-                           VOID **Interface) {
-    if (Protocol == nullptr || Interface == nullptr) {
-      return EFI_INVALID_PARAMETER;
-    }
-    *Interface = nullptr;
-    if (Registration != nullptr) {
-      return EFI_NOT_FOUND;  // no protocol notifications are ever registered here
-    }
-    for (std::size_t I = 0; I < 4; I++) {
-      const bool SmmProtocol = I >= 2;
-      if (SmmProtocol == Smm && P().Installed_[I] && SameGuid(*Protocol, ProtocolGuids[I])) {
-        *Interface = P().ProtocolInterface(static_cast<SimProtocol>(I));
-        return EFI_SUCCESS;
-      }
-    }
-    return EFI_NOT_FOUND;
-  }
-
-  static EFI_STATUS EFIAPI LocateProtocol(const EFI_GUID *Protocol, VOID *Registration,
-                                          VOID **Interface) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::LocateProtocol, Status)) {
-      if (Interface != nullptr) *Interface = nullptr;
-      return Status;
-    }
-    return Locate(false, Protocol, Registration, Interface);
-  }
-
-  static EFI_STATUS EFIAPI FreePool(VOID *Buffer) {
-    EFI_STATUS Status;
-    P().BootFreed_.push_back(Buffer);
-    if (P().Enter(PlatformCall::FreePool, Status)) return Status;
-    // Boot services hand out no pool here; the record is what matters.
-    return Buffer == nullptr ? EFI_INVALID_PARAMETER : EFI_SUCCESS;
-  }
-
-  static EFI_STATUS EFIAPI GetVariable(const CHAR16 *Name, const EFI_GUID *Vendor,
-                                       UINT32 *Attributes, UINTN *DataSize, VOID *Data) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::GetVariable, Status)) return Status;
-    return P().Variables_.Get(Name, Vendor, Attributes, DataSize, Data);
-  }
-
-  static EFI_STATUS EFIAPI InSmm(const EFI_SMM_BASE2_PROTOCOL *, BOOLEAN *InSmram) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::InSmm, Status)) {
-      if (InSmram != nullptr) *InSmram = FALSE;
-      return Status;
-    }
-    if (InSmram == nullptr) return EFI_INVALID_PARAMETER;
-    *InSmram = P().InSmm_ ? TRUE : FALSE;
-    return EFI_SUCCESS;
-  }
-
-  static EFI_STATUS EFIAPI GetSmstLocation(const EFI_SMM_BASE2_PROTOCOL *,
-                                           EFI_SMM_SYSTEM_TABLE2 **Smst) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::GetSmstLocation, Status)) return Status;
-    if (Smst == nullptr) return EFI_INVALID_PARAMETER;
-    if (!P().InSmm_) return EFI_UNSUPPORTED;
-    *Smst = &P().Smst_;
-    return EFI_SUCCESS;
-  }
-
-  static EFI_STATUS EFIAPI GetCapabilities(const EFI_SMM_ACCESS2_PROTOCOL *, UINTN *SmramMapSize,
-                                           EFI_SMRAM_DESCRIPTOR *SmramMap) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::GetCapabilities, Status)) return Status;
-    if (SmramMapSize == nullptr) return EFI_INVALID_PARAMETER;
-    const std::size_t Records = P().SmramMap_.size() * sizeof(EFI_SMRAM_DESCRIPTOR);
-    const std::size_t Needed = Records + P().SmramMapSlack_;
-    if (*SmramMapSize < Needed) {
-      *SmramMapSize = Needed;
-      return EFI_BUFFER_TOO_SMALL;
-    }
-    if (SmramMap == nullptr && Needed != 0) return EFI_INVALID_PARAMETER;
-    if (Records != 0) std::memcpy(SmramMap, P().SmramMap_.data(), Records);
-    if (P().SmramMapSlack_ != 0) {
-      std::memset(reinterpret_cast<std::uint8_t *>(SmramMap) + Records, 0, P().SmramMapSlack_);
-    }
-    *SmramMapSize = Needed;
-    return EFI_SUCCESS;
-  }
-
-  static EFI_STATUS EFIAPI SmmAllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, VOID **Buffer) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::SmmAllocatePool, Status)) return Status;
-    P().AllocationTypes_.push_back(Type);
-    if (Type >= EfiMaxMemoryType) return EFI_INVALID_PARAMETER;
-    return P().Pool_.Allocate(Size, Buffer);
-  }
-
-  static EFI_STATUS EFIAPI SmmFreePool(VOID *Buffer) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::SmmFreePool, Status)) return Status;
-    return P().Pool_.Free(Buffer);
-  }
-
-  static EFI_STATUS EFIAPI SmmLocateProtocol(const EFI_GUID *Protocol, VOID *Registration,
-                                             VOID **Interface) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::SmmLocateProtocol, Status)) {
-      if (Interface != nullptr) *Interface = nullptr;
-      return Status;
-    }
-    return Locate(true, Protocol, Registration, Interface);
-  }
-
-  static EFI_STATUS Register(DispatchKind Kind, EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                             const void *Context, EFI_HANDLE *DispatchHandle) {
-    Registration Entry{};
-    Entry.Kind = Kind;
-    Entry.Handler = Handler;
-    Entry.Sequence = P().CallLog_.size();
-    // The context is copied now: the caller may reuse or drop its record.
-    if (Context != nullptr) {
-      if (Kind == DispatchKind::PowerButton) {
-        std::memcpy(&Entry.PowerButtonContext, Context, sizeof Entry.PowerButtonContext);
-      } else {
-        std::memcpy(&Entry.SxContext, Context, sizeof Entry.SxContext);
-      }
-    }
-    Entry.Status = Validate(Kind, Handler, Context, DispatchHandle, Entry);
-    Entry.Active = !EFI_ERROR(Entry.Status);
-    P().RegisterCalls_.push_back(Entry);
-    if (Entry.Active) {
-      P().Registrations_.push_back(Entry);
-      *DispatchHandle = &P().Registrations_.back();
-    }
-    return Entry.Status;
-  }
-
-  static EFI_STATUS Validate(DispatchKind Kind, EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                             const void *Context, EFI_HANDLE *DispatchHandle,
-                             const Registration &Entry) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::Register, Status)) return Status;
-    if (Handler == nullptr || Context == nullptr || DispatchHandle == nullptr) {
-      return EFI_INVALID_PARAMETER;
-    }
-    if (Kind == DispatchKind::PowerButton) {
-      return Entry.PowerButtonContext.Phase >= EfiPowerButtonMax ? EFI_INVALID_PARAMETER
-                                                                 : EFI_SUCCESS;
-    }
-    return Entry.SxContext.Type >= EfiMaximumSleepType || Entry.SxContext.Phase >= EfiMaximumPhase
-               ? EFI_INVALID_PARAMETER
-               : EFI_SUCCESS;
-  }
-
-  static EFI_STATUS UnRegister(DispatchKind Kind, EFI_HANDLE DispatchHandle) {
-    EFI_STATUS Status;
-    if (P().Enter(PlatformCall::UnRegister, Status)) return Status;
-    for (Registration &Entry : P().Registrations_) {
-      if (&Entry == DispatchHandle && Entry.Kind == Kind && Entry.Active) {
-        Entry.Active = false;
-        return EFI_SUCCESS;
-      }
-    }
-    return EFI_INVALID_PARAMETER;
-  }
-
-  static EFI_STATUS EFIAPI PowerButtonRegister(const EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL *,
-                                               EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                                               EFI_SMM_POWER_BUTTON_REGISTER_CONTEXT *Context,
-                                               EFI_HANDLE *DispatchHandle) {
-    return Register(DispatchKind::PowerButton, Handler, Context, DispatchHandle);
-  }
-  static EFI_STATUS EFIAPI PowerButtonUnRegister(const EFI_SMM_POWER_BUTTON_DISPATCH2_PROTOCOL *,
-                                                 EFI_HANDLE DispatchHandle) {
-    return UnRegister(DispatchKind::PowerButton, DispatchHandle);
-  }
-  static EFI_STATUS EFIAPI SxRegister(const EFI_SMM_SX_DISPATCH2_PROTOCOL *,
-                                      EFI_SMM_HANDLER_ENTRY_POINT2 Handler,
-                                      const EFI_SMM_SX_REGISTER_CONTEXT *Context,
-                                      EFI_HANDLE *DispatchHandle) {
-    return Register(DispatchKind::Sx, Handler, Context, DispatchHandle);
-  }
-  static EFI_STATUS EFIAPI SxUnRegister(const EFI_SMM_SX_DISPATCH2_PROTOCOL *,
-                                        EFI_HANDLE DispatchHandle) {
-    return UnRegister(DispatchKind::Sx, DispatchHandle);
-  }
-
-  static EFI_STATUS EFIAPI OpenInterface(PlatformCommandService *Service,
-                                         PlatformCommandInterface **Interface, UINTN Reserved) {
-    EFI_STATUS Status;
-    const std::size_t Sequence = P().CallLog_.size();
-    P().Opened_.push_back({Service == &P().CommandService_, Reserved, Sequence});
-    if (P().Enter(PlatformCall::OpenInterface, Status)) return Status;
-    if (Interface == nullptr || Service != &P().CommandService_) return EFI_INVALID_PARAMETER;
-    *Interface = &P().CommandInterface_;
-    return EFI_SUCCESS;
-  }
-
-  static EFI_STATUS EFIAPI SendCommand(VOID *CommandContext, PlatformCommand *Command) {
-    EFI_STATUS Status;
-    const std::size_t Sequence = P().CallLog_.size();
-    if (Command == nullptr) {
-      P().Enter(PlatformCall::SendCommand, Status);
-      return EFI_INVALID_PARAMETER;
-    }
-    P().Commands_.push_back(
-        {Command->Code, Command->Argument, CommandContext == &P().CommandCookie_, Sequence});
-    if (P().Enter(PlatformCall::SendCommand, Status)) return Status;
-    auto It = P().CommandStatus_.find(Command->Code);
-    return It != P().CommandStatus_.end() ? It->second : P().DefaultCommandStatus_;
-  }
-};
 
 const char *PlatformCallName(PlatformCall Call) {
   static const char *const Names[] = {
@@ -478,24 +122,19 @@ SimPlatform::~SimPlatform() {
   Current_ = nullptr;
 }
 
-void *SimPlatform::ProtocolInterface(SimProtocol Protocol) {
-  switch (Protocol) {
-    case SimProtocol::SmmBase2: return &SmmBase2_;
-    case SimProtocol::SmmAccess2: return &SmmAccess2_;
-    case SimProtocol::PowerButtonDispatch: return &PowerButton_;
-    case SimProtocol::SxDispatch: return &Sx_;
+std::string SimPlatform::BlockName(const void *Address) const {
+  // Pool blocks are numbered in allocation order, so traces compare across runs.
+  if (Address == nullptr) return "null";
+  std::size_t Number = 0;
+  for (const void *Block : AllocatedBlocks_) {
+    Number++;
+    if (Block == Address) return "block " + std::to_string(Number);
   }
-  return nullptr;
+  return Hex(reinterpret_cast<std::uintptr_t>(Address));
 }
 
-void SimPlatform::Install(SimProtocol Protocol) {
-  Installed_[static_cast<std::size_t>(Protocol)] = true;
-}
-void SimPlatform::Uninstall(SimProtocol Protocol) {
-  Installed_[static_cast<std::size_t>(Protocol)] = false;
-}
-bool SimPlatform::Installed(SimProtocol Protocol) const {
-  return Installed_[static_cast<std::size_t>(Protocol)];
+void SimPlatform::Record(std::size_t Sequence, const std::string &Text) {
+  if (Tracing_) Trace_.push_back({Sequence, Text});
 }
 
 EFI_SMRAM_DESCRIPTOR SimPlatform::SmramRegionDescriptor() const {
@@ -505,90 +144,13 @@ EFI_SMRAM_DESCRIPTOR SimPlatform::SmramRegionDescriptor() const {
 
 void SimPlatform::SetSetupVariable(std::size_t Size, UINT8 OptionByte) {
   std::vector<std::uint8_t> Data(Size, 0);
-  if (Size > SetupS3OptionOffset) Data[SetupS3OptionOffset] = OptionByte;
+  if (Size > SetupOptionOffset) Data[SetupOptionOffset] = OptionByte;
   // Non-volatile, boot-service and runtime access.
-  Variables_.Set(u"Setup", SetupVendorGuid, std::move(Data), 0x7);
+  Variables_.Set(u"Setup", published::Guid(published::SetupVendor), std::move(Data), 0x7);
 }
 
-void SimPlatform::RemoveSetupVariable() { Variables_.Remove(u"Setup", SetupVendorGuid); }
-
-void SimPlatform::SyncConfigurationTable() {
-  Smst_.NumberOfTableEntries = ConfigTable_.size();
-  Smst_.SmmConfigurationTable = ConfigTable_.empty() ? nullptr : ConfigTable_.data();
-}
-
-void SimPlatform::ClearConfigurationTable() {
-  ConfigTable_.clear();
-  SyncConfigurationTable();
-}
-
-void SimPlatform::AddConfigurationEntry(const EFI_GUID &Guid, void *Table) {
-  ConfigTable_.push_back({Guid, Table});
-  SyncConfigurationTable();
-}
-
-void SimPlatform::AddFillerEntries(std::size_t Count) {
-  // Deterministic GUIDs spread over all 16 bytes, as unrelated tables' GUIDs
-  // are; none can equal the service's, whose first byte is 0xD5.
-  std::uint64_t State = 0x9E3779B97F4A7C15ull + ConfigTable_.size();
-  for (std::size_t I = 0; I < Count; I++) {
-    EFI_GUID Guid;
-    std::uint8_t Bytes[16];
-    for (std::uint8_t &Byte : Bytes) {
-      State = State * 6364136223846793005ull + 1442695040888963407ull;
-      Byte = static_cast<std::uint8_t>(State >> 56);
-    }
-    if (Bytes[0] == 0xD5) Bytes[0] = 0x5D;
-    std::memcpy(&Guid, Bytes, 16);
-    ConfigTable_.push_back({Guid, &Smst_});
-  }
-  SyncConfigurationTable();
-}
-
-void SimPlatform::PublishCommandService() {
-  AddConfigurationEntry(PlatformCommandServiceGuid, &CommandService_);
-}
-
-void SimPlatform::PlaceCommandService(std::size_t Position) {
-  ClearConfigurationTable();
-  AddFillerEntries(Position > 0 ? Position - 1 : 0);
-  PublishCommandService();
-}
-
-std::size_t SimPlatform::ActiveRegistrations() const {
-  std::size_t Count = 0;
-  for (const Registration &Entry : Registrations_) Count += Entry.Active ? 1 : 0;
-  return Count;
-}
-
-std::vector<EFI_STATUS> SimPlatform::RaisePowerButton(EFI_POWER_BUTTON_PHASE Phase) {
-  std::vector<EFI_STATUS> Results;
-  const std::size_t Count = Registrations_.size();
-  for (std::size_t I = 0; I < Count; I++) {
-    Registration &Entry = Registrations_[I];
-    if (Entry.Active && Entry.Kind == DispatchKind::PowerButton &&
-        Entry.PowerButtonContext.Phase == Phase) {
-      EFI_SMM_POWER_BUTTON_REGISTER_CONTEXT Comm = Entry.PowerButtonContext;
-      UINTN CommSize = sizeof Comm;
-      Results.push_back(Entry.Handler(&Entry, &Entry.PowerButtonContext, &Comm, &CommSize));
-    }
-  }
-  return Results;
-}
-
-std::vector<EFI_STATUS> SimPlatform::RaiseSx(EFI_SLEEP_TYPE Type, EFI_SLEEP_PHASE Phase) {
-  std::vector<EFI_STATUS> Results;
-  const std::size_t Count = Registrations_.size();
-  for (std::size_t I = 0; I < Count; I++) {
-    Registration &Entry = Registrations_[I];
-    if (Entry.Active && Entry.Kind == DispatchKind::Sx && Entry.SxContext.Type == Type &&
-        Entry.SxContext.Phase == Phase) {
-      EFI_SMM_SX_REGISTER_CONTEXT Comm = Entry.SxContext;
-      UINTN CommSize = sizeof Comm;
-      Results.push_back(Entry.Handler(&Entry, &Entry.SxContext, &Comm, &CommSize));
-    }
-  }
-  return Results;
+void SimPlatform::RemoveSetupVariable() {
+  Variables_.Remove(u"Setup", published::Guid(published::SetupVendor));
 }
 
 void SimPlatform::FailCall(PlatformCall Call, std::size_t Nth, EFI_STATUS Status) {
@@ -601,40 +163,9 @@ bool SimPlatform::Enter(PlatformCall Call, EFI_STATUS &Status) {
   for (const Fault &F : Faults_) {
     if (F.Call == Call && (F.Nth == 0 || F.Nth == Count)) {
       Status = F.Status;
+      InjectedCalls_++;
       return true;
     }
   }
   return false;
-}
-
-void SimPlatform::PoisonEntryServices() {
-  using C = Callbacks;
-  EFI_BOOT_SERVICES &Boot = Tables_->Boot;
-  EFI_RUNTIME_SERVICES &Runtime = Tables_->Runtime;
-  for (std::size_t I = 0; I < BootSlots; I++) {
-    SetSlotAt(&Boot, HeaderSize + 8 * I, C::PoisonedStub(I));
-  }
-  for (std::size_t I = 0; I < RuntimeSlots; I++) {
-    SetSlotAt(&Runtime, HeaderSize + 8 * I, C::PoisonedStub(BootSlots + I));
-  }
-  C::Typed<BootAllocatePoolSlot, C::PoisonedFor>(Boot.AllocatePool);
-  C::Typed<BootFreePoolSlot, C::PoisonedFor>(Boot.FreePool);
-  C::Typed<BootLocateProtocolSlot, C::PoisonedFor>(Boot.LocateProtocol);
-  C::Typed<BootSlots + RuntimeGetVariableSlot, C::PoisonedFor>(Runtime.GetVariable);
-  Boot.Hdr.Signature = Runtime.Hdr.Signature = 0xDEADDEADDEADDEADull;
-  constexpr std::size_t B = PoisonProtocolBase;
-  C::Typed<B + 0, C::PoisonedFor>(SmmBase2_.InSmm);
-  C::Typed<B + 1, C::PoisonedFor>(SmmBase2_.GetSmstLocation);
-  C::Typed<B + 2, C::PoisonedFor>(SmmAccess2_.Open);
-  C::Typed<B + 3, C::PoisonedFor>(SmmAccess2_.Close);
-  C::Typed<B + 4, C::PoisonedFor>(SmmAccess2_.Lock);
-  C::Typed<B + 5, C::PoisonedFor>(SmmAccess2_.GetCapabilities);
-  C::Typed<B + 6, C::PoisonedFor>(PowerButton_.Register);
-  C::Typed<B + 7, C::PoisonedFor>(PowerButton_.UnRegister);
-  C::Typed<B + 8, C::PoisonedFor>(Sx_.Register);
-  C::Typed<B + 9, C::PoisonedFor>(Sx_.UnRegister);
-}
-
-void SimPlatform::ProtectEntryTables() {
-  if (mprotect(Tables_, TablesMapSize_, PROT_NONE) != 0) std::abort();
 }

@@ -48,7 +48,11 @@ enum class PlatformCall : std::size_t {
 };
 const char *PlatformCallName(PlatformCall Call);
 
-enum class SimProtocol { SmmBase2, SmmAccess2, PowerButtonDispatch, SxDispatch };
+// SmmBase2, SmmAccess2 and VariableArch are in the boot-services protocol
+// database, the two dispatch protocols in the SMM one. VariableArch has no
+// interface (its lookup gives null): it only says that variable services work.
+enum class SimProtocol { SmmBase2, SmmAccess2, PowerButtonDispatch, SxDispatch, VariableArch };
+inline constexpr std::size_t SimProtocolCount = 5;
 
 enum class DispatchKind { PowerButton, Sx };
 
@@ -60,6 +64,7 @@ struct Registration {
   EFI_SMM_SX_REGISTER_CONTEXT SxContext;                     // Kind == Sx
   std::size_t Sequence;  // position among all platform calls (in CallLog)
   EFI_STATUS Status;     // what Register answered
+  bool Injected;         // Status came from FailCall
   bool Active;           // registered and not unregistered since
 };
 
@@ -69,6 +74,8 @@ struct SentCommand {
   UINT32 Argument;
   bool ContextMatched;  // CommandContext was the one OpenInterface handed out
   std::size_t Sequence;
+  EFI_STATUS Status;    // what SendCommand answered
+  bool Injected;        // Status came from FailCall or SetCommandStatus
 };
 
 // One OpenInterface call.
@@ -76,6 +83,15 @@ struct OpenedInterface {
   bool ServiceMatched;  // the service record itself was passed as the first argument
   UINTN Reserved;
   std::size_t Sequence;
+  EFI_STATUS Status;  // what OpenInterface answered
+  bool Injected;      // Status came from FailCall
+};
+
+// One line of the service-call trace: what the module called, with its
+// arguments and the status it got.
+struct TraceRecord {
+  std::size_t Sequence;  // position among all platform calls (in CallLog)
+  std::string Text;      // e.g. "LocateProtocol EFI_SMM_BASE2_PROTOCOL -> EFI_SUCCESS"
 };
 
 class SimPlatform {
@@ -101,6 +117,10 @@ class SimPlatform {
 
   // ---- Protocols ------------------------------------------------------------
   void Install(SimProtocol Protocol);
+  // Whether Guid is installed in the SMM protocol database (Smm) or the
+  // boot-services one, as the SMM core sees them when it dispatches. Neither a
+  // call nor a trace record.
+  bool HasProtocol(const EFI_GUID &Guid, bool Smm) const;
   // The protocol is no longer found: its lookup answers EFI_NOT_FOUND.
   void Uninstall(SimProtocol Protocol);
   bool Installed(SimProtocol Protocol) const;
@@ -126,7 +146,8 @@ class SimPlatform {
   // ---- Variables --------------------------------------------------------------
   VariableStore &Variables() { return Variables_; }
   // A "Setup" variable of Size zero bytes whose option byte (offset 5261) is
-  // OptionByte when the variable is long enough to hold it.
+  // OptionByte when the variable is long enough to hold it. GetVariable fills
+  // the caller's buffer past the data it writes with 0x01 (VariableStore).
   void SetSetupVariable(std::size_t Size, UINT8 OptionByte);
   void RemoveSetupVariable();
 
@@ -146,7 +167,10 @@ class SimPlatform {
   PlatformCommandService *CommandService() { return &CommandService_; }
   PlatformCommandInterface *CommandInterface() { return &CommandInterface_; }
   void SetCommandStatus(UINT32 Code, EFI_STATUS Status) { CommandStatus_[Code] = Status; }
-  void SetDefaultCommandStatus(EFI_STATUS Status) { DefaultCommandStatus_ = Status; }
+  void SetDefaultCommandStatus(EFI_STATUS Status) {
+    DefaultCommandStatus_ = Status;
+    DefaultCommandStatusSet_ = true;
+  }
   const std::vector<SentCommand> &Commands() const { return Commands_; }
   const std::vector<OpenedInterface> &OpenedInterfaces() const { return Opened_; }
 
@@ -176,6 +200,11 @@ class SimPlatform {
   }
   // Every call the module made to a used service, in order.
   const std::vector<PlatformCall> &CallLog() const { return CallLog_; }
+
+  // ---- Trace ----------------------------------------------------------------------------
+  // While on, every call of a used service adds a record, in call order.
+  void SetTracing(bool On) { Tracing_ = On; }
+  const std::vector<TraceRecord> &Trace() const { return Trace_; }
   // Calls of stub services, by name ("BootServices.AllocatePages", ...).
   const std::vector<std::string> &UnsupportedCalls() const { return UnsupportedCalls_; }
 
@@ -211,6 +240,13 @@ class SimPlatform {
 
   // Counts the call; gives true and the status when a fault applies to it.
   bool Enter(PlatformCall Call, EFI_STATUS &Status);
+  // Adds a trace record for the call at Sequence when tracing is on.
+  void Record(std::size_t Sequence, const std::string &Text);
+  // Records which configuration-table entry holds Service, the module's
+  // lookup of the command service.
+  void TraceLookup(std::size_t Sequence, const void *Service);
+  // "block N" for the Nth SMRAM pool block handed out, "null", or the address.
+  std::string BlockName(const void *Address) const;
   void SyncConfigurationTable();
   void *ProtocolInterface(SimProtocol Protocol);
 
@@ -227,7 +263,7 @@ class SimPlatform {
   PlatformCommandInterface CommandInterface_{};
   UINT64 CommandCookie_ = 0;
 
-  std::array<bool, 4> Installed_{true, true, true, true};
+  std::array<bool, SimProtocolCount> Installed_{true, true, true, true, true};
   bool InSmm_ = true;
   SmramPool Pool_;
   std::vector<EFI_SMRAM_DESCRIPTOR> SmramMap_;
@@ -236,6 +272,7 @@ class SimPlatform {
   VariableStore Variables_;
   std::vector<EFI_CONFIGURATION_TABLE> ConfigTable_;
   std::map<UINT32, EFI_STATUS> CommandStatus_;
+  bool DefaultCommandStatusSet_ = false;
   EFI_STATUS DefaultCommandStatus_ = EFI_SUCCESS;
   std::vector<SentCommand> Commands_;
   std::vector<OpenedInterface> Opened_;
@@ -248,4 +285,8 @@ class SimPlatform {
   std::vector<PlatformCall> CallLog_;
   std::vector<std::string> UnsupportedCalls_;
   std::vector<std::string> PoisonedCalls_;
+  std::vector<const void *> AllocatedBlocks_;  // in allocation order
+  std::size_t InjectedCalls_ = 0;  // calls that FailCall failed
+  bool Tracing_ = false;
+  std::vector<TraceRecord> Trace_;
 };

@@ -21,7 +21,9 @@ class VariableStore {
   // null name, GUID or size (or a null Data that would have to be written),
   // EFI_NOT_FOUND, EFI_BUFFER_TOO_SMALL with *DataSize set to the size needed,
   // or EFI_SUCCESS with the data copied and *DataSize set to its size.
-  // Attributes may be null.
+  // Attributes may be null. Every byte of Data (up to the *DataSize given) that
+  // is not variable data afterwards holds 0x01: past the data on success, all
+  // of it on a failure.
   EFI_STATUS Get(const CHAR16 *Name, const EFI_GUID *Vendor, UINT32 *Attributes, UINTN *DataSize,
                  VOID *Data) const;
 

@@ -30,7 +30,7 @@ inclusive() {
       count = f[1]; gsub(",", "", count);
       rest = substr(line, index(line, ":") + 1);
       if (!done && index(rest, name) == 1 &&
-          index(line, "sim_platform.cpp:") + index(line, "handlers.cpp:") > 0) {
+          line ~ /(sim_platform|command_service|handlers)\.cpp:/) {
         print count; done = 1
       }
     }'

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "firmware/ffs_layout.h"
+#include "firmware/ffs_reader.h"
 #include "loader/pe_image.h"
 #include "notifier/entry.h"
 #include "platform/event_run.h"
@@ -18,10 +22,11 @@
 
 namespace {
 
-enum class Target { Host, Image };
+// The host build, notifier.efi, or the PE32 section of notifier.ffs.
+enum class Target { Host, Image, FfsImage };
 
 // Hands out a fresh module for each run: the host build with its state reset,
-// or a newly loaded copy of the image.
+// or a newly loaded copy of the image (taken out of the FFS file for FfsImage).
 class Module {
  public:
   explicit Module(Target Which) : Which_(Which) {}
@@ -31,6 +36,22 @@ class Module {
     if (Which_ == Target::Host) {
       ResetModuleState();
       return true;
+    }
+    if (Which_ == Target::FfsImage) {
+      std::ifstream In(NOTIFIER_FFS_PATH, std::ios::binary);
+      File_.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+      ffs_file::FileView View;
+      const ffs_file::SectionView *Pe = nullptr;
+      if (!ffs_file::ReadFile(File_, View, Error) ||
+          !ffs_file::FindSection(View, ffs_file::SectionPe32, Pe, Error)) {
+        return false;
+      }
+      if (Pe == nullptr) {
+        Error = "notifier.ffs has no PE32 section";
+        return false;
+      }
+      Image_ = PeImage::Load(Pe->Body, Error);
+      return Image_ != nullptr;
     }
     Image_ = PeImage::LoadFile(NOTIFIER_IMAGE_PATH, Error);
     return Image_ != nullptr;
@@ -42,6 +63,7 @@ class Module {
 
  private:
   Target Which_;
+  std::vector<std::uint8_t> File_;
   std::unique_ptr<PeImage> Image_;
 };
 
@@ -55,6 +77,13 @@ const Lines Registered = {"register power-button entry", "register sx S3 entry",
                           "register sx S4 entry", "register sx S5 entry"};
 const Lines PowerEvent = {"command 0x34 0x1"};
 const Lines PreThenPowerEvent = {"command 0x35 0x0", "command 0x34 0x1"};
+const char *const OpenFailed = "open command-service -> EFI_NOT_READY (injected)";
+const char *const PowerEventFailed = "command 0x34 0x1 -> EFI_DEVICE_ERROR (injected)";
+// The four registrations, the S5 one's line ending in Suffix.
+Lines RegisteredS5(const std::string &Suffix) {
+  return {"register power-button entry", "register sx S3 entry", "register sx S4 entry",
+          "register sx S5 entry" + Suffix};
+}
 
 constexpr EFI_SMRAM_DESCRIPTOR OtherRange = {0x10000, 0x10000, 0x4000, 0};
 
@@ -157,8 +186,9 @@ const Scenario Scenarios[] = {
        P.FailCall(PlatformCall::OpenInterface, 0, EFI_NOT_READY);
      },
      {E::S3, E::S4},
-     Registered + Lines{"entry EFI_SUCCESS", "event s3", "result EFI_NOT_READY", "event s4",
-                        "result EFI_NOT_READY", "smram blocks in use: 1"},
+     Registered + Lines{"entry EFI_SUCCESS", "event s3", OpenFailed, OpenFailed,
+                        "result EFI_NOT_READY", "event s4", OpenFailed, "result EFI_NOT_READY",
+                        "smram blocks in use: 1"},
      0},
     {"the pre-command fails: the power-event command still goes out",
      [](SimPlatform &P) {
@@ -166,31 +196,36 @@ const Scenario Scenarios[] = {
        P.SetCommandStatus(0x35, EFI_DEVICE_ERROR);
      },
      {E::S3},
-     Registered + Lines{"entry EFI_SUCCESS", "event s3"} + PreThenPowerEvent +
-         Lines{"result EFI_SUCCESS", "smram blocks in use: 1"},
+     Registered + Lines{"entry EFI_SUCCESS", "event s3", "command 0x35 0x0 -> EFI_DEVICE_ERROR (injected)"} +
+         PowerEvent + Lines{"result EFI_SUCCESS", "smram blocks in use: 1"},
      0},
     {"the power-event command fails",
      [](SimPlatform &P) { P.SetCommandStatus(0x34, EFI_DEVICE_ERROR); }, {E::PowerButton, E::S3},
-     Registered + Lines{"entry EFI_SUCCESS", "event power-button"} + PowerEvent +
-         Lines{"result EFI_DEVICE_ERROR", "event s3"} + PowerEvent +
-         Lines{"result EFI_DEVICE_ERROR", "smram blocks in use: 1"},
+     Registered + Lines{"entry EFI_SUCCESS", "event power-button", PowerEventFailed,
+                        "result EFI_DEVICE_ERROR", "event s3", PowerEventFailed,
+                        "result EFI_DEVICE_ERROR", "smram blocks in use: 1"},
      0},
     {"the S3 registration fails",
      [](SimPlatform &P) { P.FailCall(PlatformCall::Register, 2, EFI_OUT_OF_RESOURCES); },
      {E::S3, E::S4},
-     Registered + Lines{"entry EFI_SUCCESS", "event s3", "no handler", "event s4"} + PowerEvent +
+     Lines{"register power-button entry", "register sx S3 entry -> EFI_OUT_OF_RESOURCES (injected)",
+           "register sx S4 entry", "register sx S5 entry", "entry EFI_SUCCESS", "event s3",
+           "no handler", "event s4"} +
+         PowerEvent +
          Lines{"result EFI_SUCCESS", "smram blocks in use: 1"},
      0},
     {"the S5 registration fails: entry fails, the others stay",
      [](SimPlatform &P) { P.FailCall(PlatformCall::Register, 4, EFI_OUT_OF_RESOURCES); },
      {E::S5, E::PowerButton},
-     Registered + Lines{"entry EFI_OUT_OF_RESOURCES", "event s5", "no handler",
-                        "event power-button"} +
+     RegisteredS5(" -> EFI_OUT_OF_RESOURCES (injected)") +
+         Lines{"entry EFI_OUT_OF_RESOURCES", "event s5", "no handler", "event power-button"} +
          PowerEvent + Lines{"result EFI_SUCCESS", "smram blocks in use: 0"},
      0},
     {"the S5 registration warns: the warning is the result, nothing released",
      [](SimPlatform &P) { P.FailCall(PlatformCall::Register, 4, EFI_WARN_STALE_DATA); }, {},
-     Registered + Lines{"entry EFI_WARN_STALE_DATA", "smram blocks in use: 1"}, 0},
+     RegisteredS5(" -> EFI_WARN_STALE_DATA (injected)") +
+         Lines{"entry EFI_WARN_STALE_DATA", "smram blocks in use: 1"},
+     0},
     {"command service at entry 64", [](SimPlatform &P) { P.PlaceCommandService(64); },
      {E::PowerButton},
      Registered + Lines{"entry EFI_SUCCESS", "event power-button"} + PowerEvent +
@@ -245,6 +280,10 @@ class EndToEnd : public ::testing::TestWithParam<Target> {
         (std::string(NOTIFIER_IMAGE_PATH).empty() ||
          !std::filesystem::exists(NOTIFIER_IMAGE_PATH))) {
       GTEST_SKIP() << "notifier.efi is not built";
+    }
+    if (GetParam() == Target::FfsImage &&
+        (std::string(NOTIFIER_FFS_PATH).empty() || !std::filesystem::exists(NOTIFIER_FFS_PATH))) {
+      GTEST_SKIP() << "notifier.ffs is not built";
     }
   }
   void TearDown() override { ResetModuleState(); }
@@ -402,9 +441,12 @@ TEST(EndToEndImage, EachLoadStartsFromZero) {
   EXPECT_EQ(P.Pool().LiveBlocks(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, EndToEnd, ::testing::Values(Target::Host, Target::Image),
+INSTANTIATE_TEST_SUITE_P(BothBuilds, EndToEnd,
+                         ::testing::Values(Target::Host, Target::Image, Target::FfsImage),
                          [](const ::testing::TestParamInfo<Target> &Info) {
-                           return Info.param == Target::Host ? "Host" : "Image";
+                           return Info.param == Target::Host    ? "Host"
+                                  : Info.param == Target::Image ? "Image"
+                                                                : "FfsImage";
                          });
 
 }  // namespace

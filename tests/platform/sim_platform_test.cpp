@@ -27,17 +27,18 @@ TEST(SimPlatform, GetVariableHonoursDataSize) {
     EFI_STATUS Status;
     UINTN SizeOut;    // DataSize afterwards
     std::size_t Copied;
+    std::size_t FilledTo;  // bytes from Copied up to here hold 0x01: not variable data
   };
   const Case Cases[] = {
-      {"exact buffer", u"Ten", &OtherGuid, 10, false, EFI_SUCCESS, 10, 10},
-      {"larger buffer", u"Ten", &OtherGuid, 20, false, EFI_SUCCESS, 10, 10},
-      {"one byte short", u"Ten", &OtherGuid, 9, false, EFI_BUFFER_TOO_SMALL, 10, 0},
-      {"size query", u"Ten", &OtherGuid, 0, true, EFI_BUFFER_TOO_SMALL, 10, 0},
-      {"no such name", u"Eleven", &OtherGuid, 20, false, EFI_NOT_FOUND, 20, 0},
-      {"other vendor", u"Ten", &SetupVendorGuid, 20, false, EFI_NOT_FOUND, 20, 0},
-      {"null name", nullptr, &OtherGuid, 20, false, EFI_INVALID_PARAMETER, 20, 0},
-      {"null vendor", u"Ten", nullptr, 20, false, EFI_INVALID_PARAMETER, 20, 0},
-      {"null data, room enough", u"Ten", &OtherGuid, 20, true, EFI_INVALID_PARAMETER, 20, 0},
+      {"exact buffer", u"Ten", &OtherGuid, 10, false, EFI_SUCCESS, 10, 10, 10},
+      {"larger buffer", u"Ten", &OtherGuid, 20, false, EFI_SUCCESS, 10, 10, 20},
+      {"one byte short", u"Ten", &OtherGuid, 9, false, EFI_BUFFER_TOO_SMALL, 10, 0, 9},
+      {"size query", u"Ten", &OtherGuid, 0, true, EFI_BUFFER_TOO_SMALL, 10, 0, 0},
+      {"no such name", u"Eleven", &OtherGuid, 20, false, EFI_NOT_FOUND, 20, 0, 20},
+      {"other vendor", u"Ten", &SetupVendorGuid, 20, false, EFI_NOT_FOUND, 20, 0, 20},
+      {"null name", nullptr, &OtherGuid, 20, false, EFI_INVALID_PARAMETER, 20, 0, 20},
+      {"null vendor", u"Ten", nullptr, 20, false, EFI_INVALID_PARAMETER, 20, 0, 20},
+      {"null data, room enough", u"Ten", &OtherGuid, 20, true, EFI_INVALID_PARAMETER, 20, 0, 0},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
@@ -50,7 +51,7 @@ TEST(SimPlatform, GetVariableHonoursDataSize) {
               C.Status);
     EXPECT_EQ(Size, C.SizeOut);
     for (std::size_t I = 0; I < sizeof Buffer; I++) {
-      EXPECT_EQ(Buffer[I], I < C.Copied ? 0x5A : 0xEE) << "byte " << I;
+      EXPECT_EQ(Buffer[I], I < C.Copied ? 0x5A : I < C.FilledTo ? 0x01 : 0xEE) << "byte " << I;
     }
     EXPECT_EQ(Attributes, C.Status == EFI_SUCCESS ? 0x7u : 0u);
   }
@@ -77,7 +78,8 @@ TEST(SimPlatform, SetupVariableHoldsTheOptionByte) {
                                                Buffer.data()),
               EFI_SUCCESS);
     EXPECT_EQ(Size, C.Size);
-    EXPECT_EQ(Buffer[5261], C.HasOption ? 0x42 : (C.Size > 5261 ? 0 : 0xEE));
+    // Past the data the buffer holds the 0x01 fill.
+    EXPECT_EQ(Buffer[5261], C.HasOption ? 0x42 : (C.Size > 5261 ? 0 : 0x01));
   }
   P.RemoveSetupVariable();
   UINTN Size = 0;

@@ -1,29 +1,46 @@
 // smm-sim: loads a module image onto the simulated SMM platform, runs its entry
-// point, raises power events and prints what the module did, one fact a line.
+// point, raises power events and prints what the module did, one fact a line
+// (or one JSON document). IMAGE is a PE32+ image or an FFS file around one,
+// which is dispatched only when its dependency expression holds.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "firmware/depex_evaluator.h"
 #include "loader/pe_image.h"
 #include "notifier/setup.h"
 #include "platform/event_run.h"
+#include "platform/published_guids.h"
 #include "platform/sim_platform.h"
+#include "tools/smm-sim/json_report.h"
+#include "tools/smm-sim/module_file.h"
+
+#ifndef NOTIFIER_VERSION
+#define NOTIFIER_VERSION "0.0.0"
+#endif
 
 namespace {
 
 constexpr const char *Usage =
     "usage: smm-sim [options] IMAGE [EVENT...]\n"
     "\n"
-    "Loads the PE32+ module IMAGE onto a simulated SMM platform, runs its entry\n"
-    "point, then raises each EVENT in order. EVENT is one of power-button, s3, s4, s5.\n"
+    "Loads the module IMAGE onto a simulated SMM platform, runs its entry point,\n"
+    "then raises each EVENT in order. EVENT is one of power-button, s3, s4, s5.\n"
+    "IMAGE is a PE32+ image, or an FFS file of type SMM (0x0A) holding one (such as\n"
+    "notifier.ffs), told apart by content. An FFS file's header and file checksums,\n"
+    "State, sizes and sections are checked, and its SMM dependency expression is\n"
+    "evaluated against the platform's SMM protocol database, then its boot-services\n"
+    "one: when it does not hold, nothing runs.\n"
     "\n"
     "Options:\n"
     "  --setup-byte N        the \"Setup\" variable holds 5409 zero bytes with byte 5261 = N\n"
@@ -33,12 +50,17 @@ constexpr const char *Usage =
     "  --no-setup            there is no \"Setup\" variable\n"
     "  --outside-smm         InSmm answers FALSE\n"
     "  --missing NAME        NAME is not installed (its lookup answers EFI_NOT_FOUND); NAME is\n"
-    "                        smm-base2, smm-access2, power-button-dispatch or sx-dispatch\n"
+    "                        smm-base2, smm-access2, power-button-dispatch, sx-dispatch or\n"
+    "                        variable-arch (the variable architectural protocol)\n"
     "  --no-command-service  the platform command service is not published\n"
     "  --fail-register K     the K-th Register call (1 to 4) answers EFI_OUT_OF_RESOURCES\n"
     "  --fail-command CODE   SendCommand with that code answers EFI_DEVICE_ERROR\n"
     "  --fail-open           OpenInterface always answers EFI_NOT_READY\n"
+    "  --trace               also print, before each effect, a \"trace ...\" line for every\n"
+    "                        service call the image makes, with its arguments and status\n"
+    "  --json                print one JSON document instead of the lines\n"
     "  --help                show this text\n"
+    "  --version             print the version\n"
     "Numbers are decimal or 0x-prefixed hexadecimal; options may be repeated, and\n"
     "--missing and --fail-command accumulate.\n"
     "\n"
@@ -48,13 +70,18 @@ constexpr const char *Usage =
     "  entry STATUS                    the entry point's result\n"
     "  event NAME                      for each EVENT, followed by\n"
     "  command 0xCODE 0xARG            for each SendCommand (hex, upper-case, no padding)\n"
+    "  open command-service            for each OpenInterface that fails\n"
     "  result STATUS | no handler      the handler's status, or nothing registered for it\n"
     "  smram blocks in use: N          last: SMRAM pool blocks still allocated\n"
+    "  not dispatched: depex needs NAME  alone, when the dependency expression fails\n"
+    "A register, command or open line whose call failed ends in \" -> STATUS\", and\n"
+    "\" (injected)\" when an option caused it: command 0x35 0x0 -> EFI_DEVICE_ERROR (injected).\n"
     "STATUS is the standard name (EFI_SUCCESS, EFI_NOT_FOUND, ...) or 0x and 16 hex\n"
     "digits.\n"
     "\n"
     "Exit status: 0 when the run completed (whatever the statuses), 1 when the image\n"
-    "cannot be loaded, 2 for usage errors.\n";
+    "cannot be loaded or the FFS file or its dependency expression is malformed, 2 for\n"
+    "usage errors, 3 when the dependency expression kept the module from running.\n";
 
 struct Options {
   std::optional<std::uint64_t> SetupByte;
@@ -66,6 +93,8 @@ struct Options {
   std::optional<std::uint64_t> FailRegister;
   std::vector<std::uint32_t> FailCommands;
   bool FailOpen = false;
+  bool Trace = false;
+  bool Json = false;
   std::string Image;
   std::vector<SimEvent> Events;
 };
@@ -97,9 +126,10 @@ const std::map<std::string, SimProtocol> ProtocolNames = {
     {"smm-access2", SimProtocol::SmmAccess2},
     {"power-button-dispatch", SimProtocol::PowerButtonDispatch},
     {"sx-dispatch", SimProtocol::SxDispatch},
+    {"variable-arch", SimProtocol::VariableArch},
 };
 
-Options ParseArguments(int Argc, char **Argv, bool &Help) {
+Options ParseArguments(int Argc, char **Argv, bool &Help, bool &Version) {
   Options Result;
   bool OptionsDone = false;
   std::vector<std::string> Positional;
@@ -131,6 +161,16 @@ Options ParseArguments(int Argc, char **Argv, bool &Help) {
       NoValue();
       Help = true;
       return Result;
+    } else if (Name == "--version") {
+      NoValue();
+      Version = true;
+      return Result;
+    } else if (Name == "--trace") {
+      NoValue();
+      Result.Trace = true;
+    } else if (Name == "--json") {
+      NoValue();
+      Result.Json = true;
     } else if (Name == "--setup-byte") {
       Result.SetupByte = ParseNumber(Name, Value(), 0, 0xFF);
     } else if (Name == "--setup-size") {
@@ -147,7 +187,7 @@ Options ParseArguments(int Argc, char **Argv, bool &Help) {
       if (It == ProtocolNames.end()) {
         throw UsageError{"unknown protocol '" + Which +
                          "' for --missing (smm-base2, smm-access2, power-button-dispatch, "
-                         "sx-dispatch)"};
+                         "sx-dispatch, variable-arch)"};
       }
       Result.Missing.push_back(It->second);
     } else if (Name == "--no-command-service") {
@@ -181,15 +221,32 @@ Options ParseArguments(int Argc, char **Argv, bool &Help) {
   return Result;
 }
 
+// The name of the first protocol the expression lacks, if one does.
+std::optional<std::string> MissingName(const depex::Verdict &Verdict) {
+  if (!Verdict.FirstMissing) return std::nullopt;
+  return published::GuidName(*Verdict.FirstMissing);
+}
+
+// A path need not be UTF-8: bytes that are not become U+FFFD instead of
+// stopping the output.
+std::string Dump(const nlohmann::ordered_json &Document) {
+  return Document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
 int main(int Argc, char **Argv) {
   Options Opt;
   try {
     bool Help = false;
-    Opt = ParseArguments(Argc, Argv, Help);
+    bool Version = false;
+    Opt = ParseArguments(Argc, Argv, Help, Version);
     if (Help) {
       std::cout << Usage;
+      return 0;
+    }
+    if (Version) {
+      std::cout << "smm-sim " << NOTIFIER_VERSION << "\n";
       return 0;
     }
   } catch (const UsageError &Error) {
@@ -198,9 +255,16 @@ int main(int Argc, char **Argv) {
   }
 
   std::string Error;
-  std::unique_ptr<PeImage> Image = PeImage::LoadFile(Opt.Image, Error);
-  if (Image == nullptr) {
+  ModuleFile File;
+  if (!ReadModuleFile(Opt.Image, File, Error)) {
     std::cerr << "smm-sim: " << Error << "\n";
+    return 1;
+  }
+  std::unique_ptr<PeImage> Image = PeImage::Load(
+      std::span<const std::uint8_t>(File.Bytes.data() + File.PeOffset, File.PeSize), Error);
+  if (Image == nullptr) {
+    std::cerr << "smm-sim: " << Opt.Image << ": " << (File.IsFfs ? "PE32 section: " : "") << Error
+              << "\n";
     return 1;
   }
 
@@ -212,13 +276,36 @@ int main(int Argc, char **Argv) {
   Platform.SetInSmm(!Opt.OutsideSmm);
   for (SimProtocol Protocol : Opt.Missing) Platform.Uninstall(Protocol);
   if (Opt.NoCommandService) Platform.ClearConfigurationTable();
-  if (Opt.FailRegister) Platform.FailCall(PlatformCall::Register, *Opt.FailRegister, EFI_OUT_OF_RESOURCES);
+  if (Opt.FailRegister) {
+    Platform.FailCall(PlatformCall::Register, *Opt.FailRegister, EFI_OUT_OF_RESOURCES);
+  }
   for (std::uint32_t Code : Opt.FailCommands) Platform.SetCommandStatus(Code, EFI_DEVICE_ERROR);
   if (Opt.FailOpen) Platform.FailCall(PlatformCall::OpenInterface, 0, EFI_NOT_READY);
 
-  for (const std::string &Line :
-       RunEvents(Platform, Image->EntryPoint(), Image->Base(), Opt.Events)) {
-    std::cout << Line << "\n";
+  // The SMM core looks each GUID up in its own database, then in the boot
+  // services' one.
+  if (File.HasDepex) {
+    const depex::Verdict Verdict = depex::Evaluate(File.Depex, [&](const EFI_GUID &Guid) {
+      return Platform.HasProtocol(Guid, true) || Platform.HasProtocol(Guid, false);
+    });
+    if (!Verdict.Satisfied) {
+      const std::optional<std::string> Needs = MissingName(Verdict);
+      if (Opt.Json) {
+        std::cout << Dump(NotDispatchedJson(Opt.Image, Needs)) << "\n";
+      } else {
+        std::cout << "not dispatched: " << (Needs ? "depex needs " + *Needs : "depex is false")
+                  << "\n";
+      }
+      return 3;
+    }
+  }
+
+  Platform.SetTracing(Opt.Trace);
+  const RunRecord Run = RunSimulation(Platform, Image->EntryPoint(), Image->Base(), Opt.Events);
+  if (Opt.Json) {
+    std::cout << Dump(RunJson(Opt.Image, Run, Opt.Trace ? &Platform.Trace() : nullptr)) << "\n";
+  } else {
+    for (const std::string &Line : Run.Lines) std::cout << Line << "\n";
   }
   std::cout.flush();
   return 0;
