@@ -223,8 +223,10 @@ TEST(DevicePathFromText, FilePathNodesFitTheirLength) {
   EXPECT_EQ(TooLong.Leaked, 0u);
 }
 
-TEST(DevicePathFromText, TextLengthLimit) {
-  // 1,000,000 characters are read: here 111,111 nodes and a last '/'.
+// The limit of 1,000,000 characters holds for each node's text; a whole text
+// of many nodes may be longer, as the to-text side writes it.
+TEST(DevicePathFromText, TextLengthLimitIsPerNode) {
+  // 1,000,000 characters: here 111,111 nodes and a last '/'.
   std::u16string Longest;
   for (int Index = 0; Index < 111111; Index++) Longest += u"Pci(0,0)/";
   Longest += u"/";
@@ -234,8 +236,57 @@ TEST(DevicePathFromText, TextLengthLimit) {
   EXPECT_EQ(Read.Result->size(), 111111u * 6 + 4);
   EXPECT_EQ(Read.Leaked, 0u);
 
-  for (Walk How : {Walk::Path, Walk::Node}) {
-    Conversion Refused = Convert(Longest + u"/", How);
+  // Longer texts read too: empty nodes, and far more nodes than the limit has
+  // characters' room for.
+  Conversion Separators = Convert(Longest + u"/");
+  ASSERT_TRUE(Separators.Result.has_value());
+  EXPECT_EQ(Separators.Result->size(), 111111u * 6 + 4);
+  std::u16string ThreeMillion;
+  for (int Index = 0; Index < 300000; Index++) ThreeMillion += u"Pci(0,0)/\\x,";
+  ASSERT_GT(ThreeMillion.size(), 3 * MaxTextLength);
+  Conversion Many = Convert(ThreeMillion);
+  ASSERT_TRUE(Many.Result.has_value());
+  EXPECT_EQ(Many.Result->size(), 300000u * (6 + 10 + 4) + 4);
+  EXPECT_EQ(HexString(Bytes(Many.Result->end() - 24, Many.Result->end())),
+            HexString(HexBytes("01010600 0000 04040A00 5C007800 0000" + EndOfInstance + EndOfPath)));
+  EXPECT_EQ(Many.LiveWhileHeld, 1u);
+  EXPECT_EQ(Many.Leaked, 0u);
+
+  // One node's text of exactly the limit is read; one character more is not,
+  // whichever node it is and whatever follows it.
+  const std::u16string Node = u"Uri(" + std::u16string(MaxTextLength - 5, u'a') + u")";
+  ASSERT_EQ(Node.size(), MaxTextLength);
+  Conversion AtLimit = Convert(u"Pci(0,0)/" + Node + u"/Pci(0,0)");
+  EXPECT_EQ(AtLimit.Info.Error, TextPathNodeRefused);  // read, then too long for a Uri node
+  EXPECT_EQ(AtLimit.Info.NodeIndex, 1u);
+  const std::u16string Over = u"Uri(" + std::u16string(MaxTextLength - 4, u'a') + u")";
+  const struct {
+    std::u16string Text;
+    UINTN NodeIndex;
+    UINTN TextOffset;
+  } Cases[] = {
+      {Over, 0, 0},
+      {u"Pci(0,0)/" + Over + u"/Pci(0,0)", 1, 9},
+      {u"Pci(0,0),Pci(0,0)/" + Over, 3, 18},
+      {u"Pci(0,0)/" + std::u16string(MaxTextLength + 1, u'a'), 1, 9},  // a bare file path
+      // Past the limit, what would be refused later does not matter.
+      {u"Pci(0,0)/" + std::u16string(MaxTextLength + 1, u'a') + u")", 1, 9},
+      {u"Pci(0,0)/(" + std::u16string(MaxTextLength + 1, u'a'), 1, 9},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.NodeIndex);
+    Conversion Refused = Convert(Case.Text);
+    EXPECT_FALSE(Refused.Result.has_value());
+    EXPECT_EQ(Refused.Info.Error, TextPathTooLong);
+    EXPECT_EQ(Refused.Info.NodeIndex, Case.NodeIndex);
+    EXPECT_EQ(Refused.Info.TextOffset, Case.TextOffset);
+    EXPECT_EQ(Refused.Leaked, 0u);
+  }
+
+  // A single node's text is the whole text: checked before anything else.
+  for (const std::u16string &Text : {Over, std::u16string(MaxTextLength + 1, u'/'),
+                                     u")" + std::u16string(MaxTextLength, u'a')}) {
+    Conversion Refused = Convert(Text, Walk::Node);
     EXPECT_FALSE(Refused.Result.has_value());
     EXPECT_EQ(Refused.Info.Error, TextPathTooLong);
     EXPECT_EQ(Refused.Leaked, 0u);
