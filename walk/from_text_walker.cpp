@@ -29,12 +29,9 @@ struct PathBuilder {
 // nodes, in the first block.
 constexpr UINTN InitialPathCapacity = 256;
 
-// Makes room for Extra bytes after the path; FALSE (the path unchanged) when
-// the pool is exhausted.
-BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
-  if (Path->Capacity - Path->Size >= Extra) {
-    return TRUE;
-  }
+// Moves the path to a block with room for Extra bytes after it; FALSE (the
+// path unchanged) when the pool is exhausted.
+BOOLEAN Grow(PathBuilder *Path, UINTN Extra) {
   UINTN NewCapacity = Path->Capacity == 0 ? InitialPathCapacity : 2 * Path->Capacity;
   if (NewCapacity - Path->Size < Extra) {
     NewCapacity = Path->Size + Extra;
@@ -52,6 +49,37 @@ BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
   return TRUE;
 }
 
+// Makes room for Extra bytes after the path; FALSE (the path unchanged) when
+// the pool is exhausted.
+inline BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
+  return Path->Capacity - Path->Size >= Extra || Grow(Path, Extra);
+}
+
+// Copies Length bytes between blocks that do not overlap: whole 8-byte words,
+// the last one ending at the last byte (overlapping the word before), so that
+// a short node or parameter text costs a few moves.
+[[gnu::always_inline]] inline void CopyApart(UINT8 *To, const UINT8 *From, UINTN Length) {
+  UINT64 Word;
+  UINT32 Half;
+  if (Length >= 8) {
+    for (UINTN Offset = 0; Offset < Length - 8; Offset += 8) {
+      __builtin_memcpy(&Word, From + Offset, 8);
+      __builtin_memcpy(To + Offset, &Word, 8);
+    }
+    __builtin_memcpy(&Word, From + Length - 8, 8);
+    __builtin_memcpy(To + Length - 8, &Word, 8);
+  } else if (Length >= 4) {
+    __builtin_memcpy(&Half, From, 4);
+    __builtin_memcpy(To, &Half, 4);
+    __builtin_memcpy(&Half, From + Length - 4, 4);
+    __builtin_memcpy(To + Length - 4, &Half, 4);
+  } else {
+    for (UINTN Offset = 0; Offset < Length; Offset++) {
+      To[Offset] = From[Offset];
+    }
+  }
+}
+
 BOOLEAN AppendEnd(PathBuilder *Path, UINT8 SubType) {
   if (!Reserve(Path, NodeHeaderSize)) {
     return FALSE;
@@ -59,11 +87,6 @@ BOOLEAN AppendEnd(PathBuilder *Path, UINT8 SubType) {
   SetNodeHeader(Path->Bytes + Path->Size, EndDevicePath, SubType, NodeHeaderSize);
   Path->Size += NodeHeaderSize;
   return TRUE;
-}
-
-BOOLEAN IsKeywordCharacter(CHAR16 Ch) {
-  return (Ch >= u'A' && Ch <= u'Z') || (Ch >= u'a' && Ch <= u'z') || (Ch >= u'0' && Ch <= u'9') ||
-         Ch == u'-' || Ch == u'_';
 }
 
 BOOLEAN SameKeyword(const CHAR16 *Keyword, const CHAR16 *Text, UINTN Length) {
@@ -75,60 +98,91 @@ BOOLEAN SameKeyword(const CHAR16 *Keyword, const CHAR16 *Text, UINTN Length) {
   return Keyword[Length] == 0;
 }
 
-NodeFromTextParser FindParser(const FromTextTables *Tables, const CHAR16 *Keyword, UINTN Length) {
-  if (Tables->Parsers == NodeFromTextTable) {
-    const NodeFromTextEntry *Row = IndexedRow(&NodeFromTextIndex, NodeFromTextTable, Keyword, Length);
-    return Row != nullptr && SameKeyword(Row->Keyword, Keyword, Length) ? Row->Parser : nullptr;
+// The row of the host build's table whose keyword is Keyword[0, Length), or
+// null; null for any other table.
+const NodeFromTextEntry *HostRow(const FromTextTables *Tables, const CHAR16 *Keyword,
+                                 UINTN Length) {
+  if (Tables->Parsers != NodeFromTextTable) {
+    return nullptr;
   }
+  return IndexedRow(&NodeFromTextIndex, NodeFromTextTable, Keyword, Length);
+}
+
+const NodeFromTextEntry *SearchedRow(const FromTextTables *Tables, const CHAR16 *Keyword,
+                                     UINTN Length) {
   for (const NodeFromTextEntry *Row = Tables->Parsers; Row->Keyword != nullptr; Row++) {
     if (SameKeyword(Row->Keyword, Keyword, Length)) {
-      return Row->Parser;
+      return Row;
     }
   }
   return nullptr;
 }
 
+BOOLEAN AllKeywordCharacters(const CHAR16 *Text, UINTN Length) {
+  for (UINTN Index = 0; Index < Length; Index++) {
+    if (!IsKeywordCharacter(Text[Index])) {
+      return FALSE;
+    }
+  }
+  return TRUE;
+}
+
+constexpr UINTN NoPosition = ~UINTN(0);
+
 // One node's text, Text[Start, End): End is the '/' or ',' outside parentheses
-// that ends it, or the NUL (for a single node, only the NUL). Close is the ')'
-// that closes its first '(', or Start when it has none.
+// that ends it, or the NUL (for a single node, only the NUL). Open is its first
+// '(' and Close the ')' that closes it (NoPosition when it has none).
 struct NodeText {
   UINTN Start;
   UINTN End;
+  UINTN Open;
   UINTN Close;
 };
 
+// The characters the scan acts on, one bit each: NUL, '(', ')', ',' and '/'.
+constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1) << u')') |
+                             (UINT64(1) << u',') | (UINT64(1) << u'/');
+
 // Finds where the node text beginning at Node->Start ends, checking its
 // parentheses on the way. A node text is at most MaxTextLength characters:
-// one longer is refused once that many have been read, whatever follows.
+// one longer is refused as too long, whatever its characters past the limit.
 // Without Separators, only the NUL ends it.
-TextPathError ScanNodeText(const CHAR16 *Text, BOOLEAN Separators, NodeText *Node) {
+[[gnu::always_inline]] inline TextPathError ScanNodeText(const CHAR16 *Text, BOOLEAN Separators,
+                                                    NodeText *Node) {
   UINTN Position = Node->Start;
   UINTN Depth = 0;
-  Node->Close = Node->Start;
+  Node->Open = NoPosition;
+  Node->Close = NoPosition;
   for (;; Position++) {
-    CHAR16 Ch = Text[Position];
-    // Every character that means something here is at most '/'.
-    if (Ch > u'/') {
+    CHAR16 Ch;
+    while ((Ch = Text[Position]) > u'/') {
+      Position++;
+    }
+    if (((ScanStops >> Ch) & 1) == 0) {
       continue;
     }
-    if (Position - Node->Start > MaxTextLength) {
-      return TextPathTooLong;
-    }
+    // The length decides only where the scan would stop or refuse.
     if (Ch == 0) {
       break;
     }
     if (Ch == u'(') {
+      if (Node->Open == NoPosition) {
+        Node->Open = Position;
+      }
       Depth++;
     } else if (Ch == u')') {
       if (Depth == 0) {
-        return TextPathUnbalanced;
+        return Position - Node->Start > MaxTextLength ? TextPathTooLong : TextPathUnbalanced;
       }
-      if (--Depth == 0 && Node->Close == Node->Start) {
+      if (--Depth == 0 && Node->Close == NoPosition) {
         Node->Close = Position;
       }
-    } else if (Separators && Depth == 0 && (Ch == u'/' || Ch == u',')) {
+    } else if (Separators && Depth == 0) {
       break;
     }
+  }
+  if (Position - Node->Start > MaxTextLength) {
+    return TextPathTooLong;
   }
   if (Depth != 0) {
     return TextPathUnbalanced;
@@ -146,7 +200,8 @@ UINTN FilePathNodeSize(UINTN Length) {
 
 void WriteFilePathNode(UINT8 *Node, UINTN NodeSize, const CHAR16 *Text, UINTN Length) {
   SetNodeHeader(Node, FilePathNode::Type, FilePathNode::SubType, static_cast<UINT16>(NodeSize));
-  CopyBytes(Node + FilePathNode::PathName, Text, Length * sizeof(CHAR16));
+  CopyApart(Node + FilePathNode::PathName, reinterpret_cast<const UINT8 *>(Text),
+            Length * sizeof(CHAR16));
   WriteU16(Node, FilePathNode::PathName + Length * sizeof(CHAR16), 0);
 }
 
@@ -158,34 +213,40 @@ struct NodeForm {
 };
 
 // Reads the form of the scanned node text Text[Node.Start, Node.End).
-TextPathError ReadNodeForm(const FromTextTables *Tables, const CHAR16 *Text, const NodeText &Node,
+[[gnu::always_inline]] inline TextPathError ReadNodeForm(const FromTextTables *Tables, const CHAR16 *Text, const NodeText &Node,
                            NodeForm *Form) {
-  const CHAR16 *Start = Text + Node.Start;
-  UINTN KeywordLength = 0;
-  while (IsKeywordCharacter(Start[KeywordLength])) {
-    KeywordLength++;
-  }
   Form->Parser = nullptr;
-  if (KeywordLength == 0 || Start[KeywordLength] != u'(') {
+  if (Node.Open == NoPosition || Node.Open == Node.Start) {
     return TextPathOk;
   }
-  // Keyword(parameters): the '(' after the keyword must close at the end.
+  // Keyword(parameters): a keyword of keyword characters (as every keyword of
+  // the host table is), and the '(' after it closing at the end.
+  const CHAR16 *Keyword = Text + Node.Start;
+  UINTN KeywordLength = Node.Open - Node.Start;
+  const NodeFromTextEntry *Row = HostRow(Tables, Keyword, KeywordLength);
+  if (Row == nullptr && !AllKeywordCharacters(Keyword, KeywordLength)) {
+    return TextPathOk;
+  }
   if (Node.Close + 1 != Node.End) {
     return TextPathTrailingText;
   }
-  Form->Parser = FindParser(Tables, Start, KeywordLength);
-  if (Form->Parser == nullptr) {
+  if (Row == nullptr && Tables->Parsers != NodeFromTextTable) {
+    Row = SearchedRow(Tables, Keyword, KeywordLength);
+  }
+  if (Row == nullptr) {
     return TextPathUnknownKeyword;
   }
-  Form->Params = Start + KeywordLength + 1;
-  Form->ParamLength = Node.Close - Node.Start - KeywordLength - 1;
+  Form->Parser = Row->Parser;
+  Form->Params = Text + Node.Open + 1;
+  Form->ParamLength = Node.Close - Node.Open - 1;
   return TextPathOk;
 }
 
 // Runs the parser on a copy of the parameters in Scratch, which holds
 // ParamLength + 1 characters; the parser may cut the copy up.
 EFI_DEVICE_PATH_PROTOCOL *RunParser(const NodeForm &Form, CHAR16 *Scratch, TextPathError *Error) {
-  CopyBytes(Scratch, Form.Params, Form.ParamLength * sizeof(CHAR16));
+  CopyApart(reinterpret_cast<UINT8 *>(Scratch), reinterpret_cast<const UINT8 *>(Form.Params),
+            Form.ParamLength * sizeof(CHAR16));
   Scratch[Form.ParamLength] = 0;
   EFI_DEVICE_PATH_PROTOCOL *Node = Form.Parser(Scratch);
   if (Node == nullptr) {
@@ -233,7 +294,7 @@ TextPathError AppendNode(const FromTextTables *Tables, PathBuilder *Path, const 
   UINTN Length = NodeLength(Parsed);
   BOOLEAN Appended = Reserve(Path, Length);
   if (Appended) {
-    CopyBytes(Path->Bytes + Path->Size, Parsed, Length);
+    CopyApart(Path->Bytes + Path->Size, reinterpret_cast<const UINT8 *>(Parsed), Length);
     Path->Size += Length;
   }
   PoolFree(Parsed);

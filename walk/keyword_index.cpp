@@ -3,6 +3,7 @@
 // Named so that a compile error says what is wrong; never defined.
 void KeywordsShareASlot();
 void KeywordTooShortForTheIndex();
+void KeywordHoldsOtherCharacters();
 
 namespace {
 
@@ -33,6 +34,15 @@ constexpr UINTN LengthOf(const CHAR16 *Text) {
   return Length;
 }
 
+constexpr UINTN LongestKeyword() {
+  UINTN Longest = 0;
+  for (const CHAR16 *Keyword : Keywords) {
+    Longest = LengthOf(Keyword) > Longest ? LengthOf(Keyword) : Longest;
+  }
+  return Longest;
+}
+static_assert(LongestKeyword() < 256, "a keyword's length fits a byte");
+
 consteval KeywordIndex BuildIndex() {
   KeywordIndex Index = {};
   for (UINTN Row = 0; Row < KeywordCount; Row++) {
@@ -40,11 +50,17 @@ consteval KeywordIndex BuildIndex() {
     if (Length < 2) {
       KeywordTooShortForTheIndex();
     }
+    for (UINTN At = 0; At < Length; At++) {
+      if (!IsKeywordCharacter(Keywords[Row][At])) {
+        KeywordHoldsOtherCharacters();
+      }
+    }
     UINTN Slot = KeywordSlot(Keywords[Row], Length);
     if (Index.RowPlusOne[Slot] != 0) {
       KeywordsShareASlot();
     }
     Index.RowPlusOne[Slot] = static_cast<UINT8>(Row + 1);
+    Index.Length[Slot] = static_cast<UINT8>(Length);
   }
   return Index;
 }
