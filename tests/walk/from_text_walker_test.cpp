@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devpath/from_text/parsers.h"
@@ -17,6 +19,7 @@
 #include "tests/walk/realistic_paths.h"
 #include "text/format.h"
 #include "walk/from_text_walker.h"
+#include "walk/to_text_walker.h"
 
 namespace {
 
@@ -293,6 +296,38 @@ TEST(DevicePathFromText, TextLengthLimitIsPerNode) {
   }
 }
 
+// What the to-text side writes for a long path reads back into the same bytes,
+// however long the whole text.
+TEST(DevicePathFromText, LongToTextOutputRoundTrips) {
+  HostPool Pool;
+  const Bytes Disk = HexBytes(RealisticPaths[0].Hex);
+  const Bytes Instance(Disk.begin(), Disk.end() - 4);  // without its end-of-path node
+  Bytes Path;
+  for (int Copy = 0; Copy < 10000; Copy++) {
+    if (Copy != 0) {
+      const Bytes End = HexBytes(EndOfInstance);
+      Path.insert(Path.end(), End.begin(), End.end());
+    }
+    Path.insert(Path.end(), Instance.begin(), Instance.end());
+  }
+  const Bytes End = HexBytes(EndOfPath);
+  Path.insert(Path.end(), End.begin(), End.end());
+
+  UINTN Length = 0;
+  CHAR16 *Text = DevicePathToText(&HostToTextTables, Path.data(), Path.size(), FALSE, TRUE, &Length,
+                                  nullptr);
+  ASSERT_NE(Text, nullptr);
+  EXPECT_GT(Length, MaxTextLength);
+  UINTN Size = 0;
+  TextPathErrorInfo Info = {};
+  UINT8 *Back = DevicePathFromText(&HostFromTextTables, Text, &Size, &Info);
+  PoolFree(Text);
+  ASSERT_NE(Back, nullptr) << TextPathErrorText(Info.Error) << " at node " << Info.NodeIndex;
+  EXPECT_TRUE(Bytes(Back, Back + Size) == Path);
+  PoolFree(Back);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
+}
+
 TEST(DeviceNodeFromText, OneNode) {
   const struct {
     const char *Text;
@@ -304,6 +339,9 @@ TEST(DeviceNodeFromText, OneNode) {
       {"a/b", "04040C00 61002F006200 0000"},  // no separators are looked for
       {"", "04040600 0000"},                 // the empty file path
       {",", EndOfInstance},                  // the end-of-instance node's own text
+      {"a", "04040800 6100 0000"},           // one character other than ','
+      {"/", "04040800 2F00 0000"},
+      {"(1)", "04040C00 280031002900 0000"},  // no keyword before the '('
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -321,6 +359,8 @@ TEST(DeviceNodeFromText, Refusals) {
       {"Pci(0,0),", TextPathTrailingText},
       {"Pci(0,0", TextPathUnbalanced},
       {"Pci(0,0))", TextPathUnbalanced},
+      {"(", TextPathUnbalanced},
+      {")", TextPathUnbalanced},
       {"Dns()", TextPathNodeRefused},
   };
   for (const auto &Case : Cases) {
@@ -391,6 +431,48 @@ TEST(DevicePathFromText, RefusesANodeShorterThanItsHeader) {
   }
 }
 
+// A text that names its own text: no keyword and the table's search both.
+TEST(DevicePathFromText, KeywordOfOtherCharactersIsAFilePath) {
+  for (const FromTextTables *Tables : {&HostFromTextTables, &OwnTables}) {
+    Conversion Out = Convert(u"Pci.x(1)", Walk::Path, Tables);
+    ExpectBytes(Out, "04041600 5000630069002E007800280031002900 0000" + EndOfPath);
+  }
+}
+
+// A null text reads as the empty text; Size and Info may be null.
+TEST(DevicePathFromText, NullTextAndOutputs) {
+  HostPool Pool;
+  UINTN Size = 0;
+  UINT8 *Path = DevicePathFromText(&HostFromTextTables, nullptr, &Size, nullptr);
+  ASSERT_NE(Path, nullptr);
+  EXPECT_EQ(HexString(Bytes(Path, Path + Size)), EndOfPath);
+  PoolFree(Path);
+  UINT8 *Node = DeviceNodeFromText(&HostFromTextTables, nullptr, &Size, nullptr);
+  ASSERT_NE(Node, nullptr);
+  EXPECT_EQ(HexString(Bytes(Node, Node + Size)), HexString(HexBytes("04040600 0000")));
+  PoolFree(Node);
+
+  const std::u16string Good = u"Pci(0,0)", Bad = u"Foo(0)";
+  for (Walk How : {Walk::Path, Walk::Node}) {
+    auto Run = [How](const std::u16string &Text, UINTN *SizeOut, TextPathErrorInfo *Info) {
+      return How == Walk::Path ? DevicePathFromText(&HostFromTextTables, Text.c_str(), SizeOut, Info)
+                               : DeviceNodeFromText(&HostFromTextTables, Text.c_str(), SizeOut, Info);
+    };
+    UINT8 *Result = Run(Good, nullptr, nullptr);
+    ASSERT_NE(Result, nullptr);
+    EXPECT_EQ(HexString(Bytes(Result, Result + 6)), HexString(HexBytes("01010600 0000")));
+    PoolFree(Result);
+    Size = 77;
+    EXPECT_EQ(Run(Bad, &Size, nullptr), nullptr);
+    EXPECT_EQ(Size, 77u);  // not written on failure
+    TextPathErrorInfo Info = {};
+    EXPECT_EQ(Run(Bad, nullptr, &Info), nullptr);
+    EXPECT_EQ(Info.Error, TextPathUnknownKeyword);
+  }
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
+  EXPECT_EQ(Pool.BadFrees(), 0u);
+}
+
 TEST(DevicePathFromText, EveryErrorHasItsOwnText) {
   std::vector<std::string> Seen;
   for (TextPathError Error :
@@ -401,6 +483,7 @@ TEST(DevicePathFromText, EveryErrorHasItsOwnText) {
     EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Text), 0) << Text;
     Seen.push_back(Text);
   }
+  EXPECT_EQ(std::string(TextPathErrorText(static_cast<TextPathError>(99))), "unknown error");
 }
 
 // ---- Allocation failures ----------------------------------------------------
@@ -425,6 +508,59 @@ void ExpectEveryFailureClean(const std::u16string &Text, Walk How, const std::st
     ASSERT_LT(K, 10000u) << "the parse never succeeds";
   }
   EXPECT_GT(Failed, 0u);
+}
+
+// The end-of-instance and end-of-path nodes need room too: with the path's
+// block failing to grow just then, the conversion fails at that node.
+TEST(DevicePathFromText, OutOfMemoryForTheEndNodes) {
+  const struct {
+    const char *Text;
+    UINTN NodeIndex;
+    UINTN TextOffset;
+  } FirstBlock[] = {
+      {"", 0, 0},              // the end-of-path node is the whole path
+      {",", 0, 0},             // the end-of-instance node comes first
+      {"/,/", 0, 1},
+  };
+  for (const auto &Case : FirstBlock) {
+    SCOPED_TRACE(Case.Text);
+    Conversion Out = Convert(Utf16(Case.Text), Walk::Path, &HostFromTextTables, 1);
+    EXPECT_FALSE(Out.Result.has_value());
+    EXPECT_EQ(Out.Info.Error, TextPathOutOfMemory);
+    EXPECT_EQ(Out.Info.NodeIndex, Case.NodeIndex);
+    EXPECT_EQ(Out.Info.TextOffset, Case.TextOffset);
+    EXPECT_EQ(Out.Leaked, 0u);
+  }
+  // A file path node that fills the path's block to a few bytes of its end:
+  // the first block is the one allocation that may succeed, so the end node
+  // either fits or fails where it stands.
+  std::set<std::pair<std::string, UINTN>> FailedAt;  // separator, node index
+  for (std::size_t Length = 1; Length <= 600; Length++) {
+    for (const char *Separator : {"", ","}) {
+      const std::string Text = std::string(Length, 'a') + Separator;
+      SCOPED_TRACE(Text.size());
+      Conversion Out = Convert(Utf16(Text), Walk::Path, &HostFromTextTables, 2);
+      EXPECT_EQ(Out.Leaked, 0u);
+      if (Out.Result.has_value()) {
+        EXPECT_EQ(Out.Result->size(), 2 * Length + 6 + (*Separator == ',' ? 8 : 4));
+        continue;
+      }
+      // Past the file path node: the end-of-instance node at the ',', or the
+      // end-of-path node at the end of the text.
+      EXPECT_EQ(Out.Info.Error, TextPathOutOfMemory);
+      if (Out.Info.NodeIndex == 1) {
+        EXPECT_EQ(Out.Info.TextOffset, Length);
+      } else {
+        EXPECT_EQ(*Separator, ',');
+        EXPECT_EQ(Out.Info.NodeIndex, 2u);
+        EXPECT_EQ(Out.Info.TextOffset, Length + 1);
+      }
+      FailedAt.insert({Separator, Out.Info.NodeIndex});
+    }
+  }
+  // Each end node failed in some run: the end-of-path node alone and after a
+  // ',', and the end-of-instance node.
+  EXPECT_EQ(FailedAt, (std::set<std::pair<std::string, UINTN>>{{"", 1}, {",", 1}, {",", 2}}));
 }
 
 TEST(DevicePathFromText, AllocationFailuresAtEveryStep) {
