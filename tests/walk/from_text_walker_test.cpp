@@ -224,6 +224,14 @@ TEST(DevicePathFromText, FilePathNodesFitTheirLength) {
   EXPECT_EQ(TooLong.Info.NodeIndex, 1u);
   EXPECT_EQ(TooLong.Info.TextOffset, 9u);
   EXPECT_EQ(TooLong.Leaked, 0u);
+
+  Conversion Node = Convert(std::u16string(32764, u'a'), Walk::Node);
+  ASSERT_TRUE(Node.Result.has_value());
+  EXPECT_EQ(Node.Result->size(), 65534u);
+  Conversion NodeTooLong = Convert(std::u16string(32765, u'a'), Walk::Node);
+  EXPECT_FALSE(NodeTooLong.Result.has_value());
+  EXPECT_EQ(NodeTooLong.Info.Error, TextPathNodeTooLong);
+  EXPECT_EQ(NodeTooLong.Leaked, 0u);
 }
 
 // The limit of 1,000,000 characters holds for each node's text; a whole text
@@ -561,6 +569,35 @@ TEST(DevicePathFromText, OutOfMemoryForTheEndNodes) {
   // Each end node failed in some run: the end-of-path node alone and after a
   // ',', and the end-of-instance node.
   EXPECT_EQ(FailedAt, (std::set<std::pair<std::string, UINTN>>{{"", 1}, {",", 1}, {",", 2}}));
+}
+
+// A parser's node larger than the room its parameters took: the path grows
+// after the parser ran, and a failure then releases the parser's node.
+TEST(DevicePathFromText, OutOfMemoryForAParsedNode) {
+  std::size_t FailedAtNode = 0;
+  for (std::size_t Length = 1; Length <= 600; Length++) {
+    const std::u16string Text = std::u16string(Length, u'a') + u"/VenVt100()";
+    SCOPED_TRACE(Length);
+    // The third allocation fails: the path's growth after the parser ran, or
+    // the parser's own node when the path grew for the parameters.
+    Conversion Out = Convert(Text, Walk::Path, &HostFromTextTables, 3);
+    EXPECT_EQ(Out.Leaked, 0u);
+    EXPECT_EQ(Out.BadFrees, 0u);
+    if (Out.Result.has_value()) {
+      EXPECT_EQ(Out.Result->size(), 2 * Length + 6 + 20 + 4);
+    } else if (Out.Info.NodeIndex == 1) {
+      EXPECT_EQ(Out.Info.TextOffset, Length + 1);
+      if (Out.Info.Error == TextPathOutOfMemory) {
+        FailedAtNode++;
+      } else {
+        EXPECT_EQ(Out.Info.Error, TextPathNodeRefused);
+      }
+    } else {
+      EXPECT_EQ(Out.Info.Error, TextPathOutOfMemory);  // the end-of-path node's turn
+      EXPECT_EQ(Out.Info.NodeIndex, 2u);
+    }
+  }
+  EXPECT_GT(FailedAtNode, 0u);
 }
 
 TEST(DevicePathFromText, AllocationFailuresAtEveryStep) {

@@ -33,6 +33,8 @@ TEST(KeywordIndex, FindsNoOtherText) {
       "pci", "PCI", "sata", "hd", "Hd",     // another case
       "Pxi", "Sbta", "Uzi", "Wi_Fi",        // one character different
       "Foo", "file", "EFI", "BOOTX64",
+      // A last character 32 codes away lands in the keyword's slot.
+      "PcI", "USb", "HardwarePatH",
   };
   for (const char *Text : Cases) {
     SCOPED_TRACE(Text);
