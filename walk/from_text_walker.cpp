@@ -57,7 +57,9 @@ inline BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
 
 // Copies Length bytes between blocks that do not overlap: whole 8-byte words,
 // the last one ending at the last byte (overlapping the word before), so that
-// a short node or parameter text costs a few moves.
+// a short node or parameter text costs a few moves. Inlined, with the scan and
+// the keyword lookup below, into the one loop of DevicePathFromText: the calls
+// cost more than these bodies.
 [[gnu::always_inline]] inline void CopyApart(UINT8 *To, const UINT8 *From, UINTN Length) {
   UINT64 Word;
   UINT32 Half;
@@ -161,7 +163,8 @@ constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1)
     if (((ScanStops >> Ch) & 1) == 0) {
       continue;
     }
-    // The length decides only where the scan would stop or refuse.
+    // The limit is checked where the scan ends or refuses: the characters
+    // before that change nothing else.
     if (Ch == 0) {
       break;
     }
@@ -213,8 +216,9 @@ struct NodeForm {
 };
 
 // Reads the form of the scanned node text Text[Node.Start, Node.End).
-[[gnu::always_inline]] inline TextPathError ReadNodeForm(const FromTextTables *Tables, const CHAR16 *Text, const NodeText &Node,
-                           NodeForm *Form) {
+[[gnu::always_inline]] inline TextPathError ReadNodeForm(const FromTextTables *Tables,
+                                                    const CHAR16 *Text, const NodeText &Node,
+                                                    NodeForm *Form) {
   Form->Parser = nullptr;
   if (Node.Open == NoPosition || Node.Open == Node.Start) {
     return TextPathOk;
@@ -287,7 +291,8 @@ TextPathError AppendNode(const FromTextTables *Tables, PathBuilder *Path, const 
     return TextPathOutOfMemory;
   }
   UINTN ScratchAddress = reinterpret_cast<UINTN>(Path->Bytes + Path->Size + 1) & ~UINTN(1);
-  EFI_DEVICE_PATH_PROTOCOL *Parsed = RunParser(Form, reinterpret_cast<CHAR16 *>(ScratchAddress), &Error);
+  EFI_DEVICE_PATH_PROTOCOL *Parsed =
+      RunParser(Form, reinterpret_cast<CHAR16 *>(ScratchAddress), &Error);
   if (Parsed == nullptr) {
     return Error;
   }
