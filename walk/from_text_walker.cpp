@@ -102,8 +102,9 @@ BOOLEAN SameKeyword(const CHAR16 *Keyword, const CHAR16 *Text, UINTN Length) {
 
 // The row of the host build's table whose keyword is Keyword[0, Length), or
 // null; null for any other table.
-const NodeFromTextEntry *HostRow(const FromTextTables *Tables, const CHAR16 *Keyword,
-                                 UINTN Length) {
+[[gnu::always_inline]] inline const NodeFromTextEntry *HostRow(const FromTextTables *Tables,
+                                                               const CHAR16 *Keyword,
+                                                               UINTN Length) {
   if (Tables->Parsers != NodeFromTextTable) {
     return nullptr;
   }
@@ -248,7 +249,9 @@ struct NodeForm {
 
 // Runs the parser on a copy of the parameters in Scratch, which holds
 // ParamLength + 1 characters; the parser may cut the copy up.
-EFI_DEVICE_PATH_PROTOCOL *RunParser(const NodeForm &Form, CHAR16 *Scratch, TextPathError *Error) {
+[[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *RunParser(const NodeForm &Form,
+                                                                  CHAR16 *Scratch,
+                                                                  TextPathError *Error) {
   CopyApart(reinterpret_cast<UINT8 *>(Scratch), reinterpret_cast<const UINT8 *>(Form.Params),
             Form.ParamLength * sizeof(CHAR16));
   Scratch[Form.ParamLength] = 0;
