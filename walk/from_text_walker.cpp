@@ -4,45 +4,91 @@
 #include "notifier/pool.h"
 #include "text/format.h"
 #include "text/scan.h"
+#include "walk/keyword_index.h"
 
 const FromTextTables HostFromTextTables = {NodeFromTextTable};
 
 namespace {
 
-// A growing binary path. Capacity doubles, so appending n nodes costs O(n).
+const CHAR16 EmptyText[] = {0};
+
+// Node text is UTF-16LE and so is a file path node's name: on these
+// little-endian targets a character's bytes in memory are already the node's.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "text and nodes share a byte order");
+
+// A growing binary path in one pool block. Capacity at least doubles, so
+// appending n nodes costs O(n). Its sizes are those of a block that exists, far
+// below 2^63, so neither a sum with a node's size nor the doubling can wrap.
 struct PathBuilder {
   UINT8 *Bytes;
   UINTN Size;
   UINTN Capacity;
 };
 
-BOOLEAN Append(PathBuilder *Path, const VOID *Node, UINTN Length) {
-  if (Path->Capacity - Path->Size < Length) {
-    UINTN NewCapacity = Path->Capacity == 0 ? 64 : Path->Capacity;
-    while (NewCapacity - Path->Size < Length) {
-      NewCapacity *= 2;
-    }
-    VOID *Grown = PoolReallocate(Path->Size, NewCapacity, Path->Bytes);
-    if (Grown == nullptr) {
-      return FALSE;
-    }
-    Path->Bytes = static_cast<UINT8 *>(Grown);
-    Path->Capacity = NewCapacity;
+// Room for most boot and console paths, and the parameter text of their
+// nodes, in the first block.
+constexpr UINTN InitialPathCapacity = 256;
+
+// Moves the path to a block with room for Extra bytes after it; FALSE (the
+// path unchanged) when the pool is exhausted.
+BOOLEAN Grow(PathBuilder *Path, UINTN Extra) {
+  UINTN NewCapacity = Path->Capacity == 0 ? InitialPathCapacity : 2 * Path->Capacity;
+  if (NewCapacity - Path->Size < Extra) {
+    NewCapacity = Path->Size + Extra;
   }
-  CopyBytes(Path->Bytes + Path->Size, Node, Length);
-  Path->Size += Length;
+  UINT8 *Grown = static_cast<UINT8 *>(PoolAllocate(NewCapacity));
+  if (Grown == nullptr) {
+    return FALSE;
+  }
+  if (Path->Bytes != nullptr) {
+    CopyBytes(Grown, Path->Bytes, Path->Size);
+    PoolFree(Path->Bytes);
+  }
+  Path->Bytes = Grown;
+  Path->Capacity = NewCapacity;
   return TRUE;
 }
 
-BOOLEAN AppendEnd(PathBuilder *Path, UINT8 SubType) {
-  UINT8 End[NodeHeaderSize];
-  SetNodeHeader(End, EndDevicePath, SubType, NodeHeaderSize);
-  return Append(Path, End, NodeHeaderSize);
+// Makes room for Extra bytes after the path; FALSE (the path unchanged) when
+// the pool is exhausted.
+inline BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
+  return Path->Capacity - Path->Size >= Extra || Grow(Path, Extra);
 }
 
-BOOLEAN IsKeywordCharacter(CHAR16 Ch) {
-  return (Ch >= u'A' && Ch <= u'Z') || (Ch >= u'a' && Ch <= u'z') || (Ch >= u'0' && Ch <= u'9') ||
-         Ch == u'-' || Ch == u'_';
+// Copies Length bytes between blocks that do not overlap: whole 8-byte words,
+// the last one ending at the last byte (overlapping the word before), so that
+// a short node or parameter text costs a few moves. Inlined, with the scan and
+// the keyword lookup below, into the one loop of DevicePathFromText: the calls
+// cost more than these bodies.
+[[gnu::always_inline]] inline void CopyApart(UINT8 *To, const UINT8 *From, UINTN Length) {
+  UINT64 Word;
+  UINT32 Half;
+  if (Length >= 8) {
+    for (UINTN Offset = 0; Offset < Length - 8; Offset += 8) {
+      __builtin_memcpy(&Word, From + Offset, 8);
+      __builtin_memcpy(To + Offset, &Word, 8);
+    }
+    __builtin_memcpy(&Word, From + Length - 8, 8);
+    __builtin_memcpy(To + Length - 8, &Word, 8);
+  } else if (Length >= 4) {
+    __builtin_memcpy(&Half, From, 4);
+    __builtin_memcpy(To, &Half, 4);
+    __builtin_memcpy(&Half, From + Length - 4, 4);
+    __builtin_memcpy(To + Length - 4, &Half, 4);
+  } else {
+    for (UINTN Offset = 0; Offset < Length; Offset++) {
+      To[Offset] = From[Offset];
+    }
+  }
+}
+
+BOOLEAN AppendEnd(PathBuilder *Path, UINT8 SubType) {
+  if (!Reserve(Path, NodeHeaderSize)) {
+    return FALSE;
+  }
+  SetNodeHeader(Path->Bytes + Path->Size, EndDevicePath, SubType, NodeHeaderSize);
+  Path->Size += NodeHeaderSize;
+  return TRUE;
 }
 
 BOOLEAN SameKeyword(const CHAR16 *Keyword, const CHAR16 *Text, UINTN Length) {
@@ -54,86 +100,219 @@ BOOLEAN SameKeyword(const CHAR16 *Keyword, const CHAR16 *Text, UINTN Length) {
   return Keyword[Length] == 0;
 }
 
-NodeFromTextParser FindParser(const NodeFromTextEntry *Rows, const CHAR16 *Keyword, UINTN Length) {
-  for (const NodeFromTextEntry *Row = Rows; Row->Keyword != nullptr; Row++) {
+// The row of the host build's table whose keyword is Keyword[0, Length), or
+// null; null for any other table.
+[[gnu::always_inline]] inline const NodeFromTextEntry *HostRow(const FromTextTables *Tables,
+                                                               const CHAR16 *Keyword,
+                                                               UINTN Length) {
+  if (Tables->Parsers != NodeFromTextTable) {
+    return nullptr;
+  }
+  return IndexedRow(&NodeFromTextIndex, NodeFromTextTable, Keyword, Length);
+}
+
+const NodeFromTextEntry *SearchedRow(const FromTextTables *Tables, const CHAR16 *Keyword,
+                                     UINTN Length) {
+  for (const NodeFromTextEntry *Row = Tables->Parsers; Row->Keyword != nullptr; Row++) {
     if (SameKeyword(Row->Keyword, Keyword, Length)) {
-      return Row->Parser;
+      return Row;
     }
   }
   return nullptr;
 }
 
-// Builds the node for Text[0, Length) (a segment with balanced parentheses) into
-// a new pool block; sets *Error on failure.
-EFI_DEVICE_PATH_PROTOCOL *ParseSegment(const FromTextTables *Tables, const CHAR16 *Text,
-                                       UINTN Length, TextPathError *Error) {
-  UINTN KeywordLength = 0;
-  while (KeywordLength < Length && IsKeywordCharacter(Text[KeywordLength])) {
-    KeywordLength++;
-  }
-  if (KeywordLength > 0 && KeywordLength < Length && Text[KeywordLength] == u'(') {
-    // Keyword(parameters): the '(' after the keyword must close at the end.
-    UINTN Depth = 0;
-    UINTN Close = KeywordLength;
-    for (; Close < Length; Close++) {
-      if (Text[Close] == u'(') {
-        Depth++;
-      } else if (Text[Close] == u')' && --Depth == 0) {
-        break;
-      }
-    }
-    if (Close + 1 != Length) {
-      *Error = TextPathTrailingText;
-      return nullptr;
-    }
-    NodeFromTextParser Parser = FindParser(Tables->Parsers, Text, KeywordLength);
-    if (Parser == nullptr) {
-      *Error = TextPathUnknownKeyword;
-      return nullptr;
-    }
-    // The parser cuts its parameter text up in place: hand it a copy.
-    UINTN ParamLength = Close - KeywordLength - 1;
-    CHAR16 *Params = static_cast<CHAR16 *>(PoolAllocate((ParamLength + 1) * sizeof(CHAR16)));
-    if (Params == nullptr) {
-      *Error = TextPathOutOfMemory;
-      return nullptr;
-    }
-    CopyBytes(Params, Text + KeywordLength + 1, ParamLength * sizeof(CHAR16));
-    Params[ParamLength] = 0;
-    EFI_DEVICE_PATH_PROTOCOL *Node = Parser(Params);
-    PoolFree(Params);
-    if (Node == nullptr) {
-      *Error = TextPathNodeRefused;
-    } else if (NodeLength(Node) < NodeHeaderSize) {
-      PoolFree(Node);
-      Node = nullptr;
-      *Error = TextPathNodeRefused;
-    }
-    return Node;
-  }
-  // A bare file path: its characters and a NUL.
-  UINTN NodeSize = FilePathNode::PathName + (Length + 1) * sizeof(CHAR16);
-  if (NodeSize > MaxNodeLength) {
-    *Error = TextPathNodeTooLong;
-    return nullptr;
-  }
-  UINT8 *Node = static_cast<UINT8 *>(PoolAllocate(NodeSize));
-  if (Node == nullptr) {
-    *Error = TextPathOutOfMemory;
-    return nullptr;
-  }
-  SetNodeHeader(Node, FilePathNode::Type, FilePathNode::SubType, static_cast<UINT16>(NodeSize));
+BOOLEAN AllKeywordCharacters(const CHAR16 *Text, UINTN Length) {
   for (UINTN Index = 0; Index < Length; Index++) {
-    WriteU16(Node, FilePathNode::PathName + 2 * Index, Text[Index]);
+    if (!IsKeywordCharacter(Text[Index])) {
+      return FALSE;
+    }
   }
-  WriteU16(Node, FilePathNode::PathName + 2 * Length, 0);
-  return reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(Node);
+  return TRUE;
 }
 
-UINT8 *Fail(PathBuilder *Path, TextPathErrorInfo *Info, TextPathError Error, UINTN Index,
+constexpr UINTN NoPosition = ~UINTN(0);
+
+// One node's text, Text[Start, End): End is the '/' or ',' outside parentheses
+// that ends it, or the NUL (for a single node, only the NUL). Open is its first
+// '(' and Close the ')' that closes it (NoPosition when it has none).
+struct NodeText {
+  UINTN Start;
+  UINTN End;
+  UINTN Open;
+  UINTN Close;
+};
+
+// The characters the scan acts on, one bit each: NUL, '(', ')', ',' and '/'.
+constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1) << u')') |
+                             (UINT64(1) << u',') | (UINT64(1) << u'/');
+
+// Finds where the node text beginning at Node->Start ends, checking its
+// parentheses on the way. A node text is at most MaxTextLength characters:
+// one longer is refused as too long, whatever its characters past the limit.
+// Without Separators, only the NUL ends it.
+[[gnu::always_inline]] inline TextPathError ScanNodeText(const CHAR16 *Text, BOOLEAN Separators,
+                                                    NodeText *Node) {
+  UINTN Position = Node->Start;
+  UINTN Depth = 0;
+  Node->Open = NoPosition;
+  Node->Close = NoPosition;
+  for (;; Position++) {
+    CHAR16 Ch;
+    while ((Ch = Text[Position]) > u'/') {
+      Position++;
+    }
+    if (((ScanStops >> Ch) & 1) == 0) {
+      continue;
+    }
+    // The limit is checked where the scan ends or refuses: the characters
+    // before that change nothing else.
+    if (Ch == 0) {
+      break;
+    }
+    if (Ch == u'(') {
+      if (Node->Open == NoPosition) {
+        Node->Open = Position;
+      }
+      Depth++;
+    } else if (Ch == u')') {
+      if (Depth == 0) {
+        return Position - Node->Start > MaxTextLength ? TextPathTooLong : TextPathUnbalanced;
+      }
+      if (--Depth == 0 && Node->Close == NoPosition) {
+        Node->Close = Position;
+      }
+    } else if (Separators && Depth == 0) {
+      break;
+    }
+  }
+  if (Position - Node->Start > MaxTextLength) {
+    return TextPathTooLong;
+  }
+  if (Depth != 0) {
+    return TextPathUnbalanced;
+  }
+  Node->End = Position;
+  return TextPathOk;
+}
+
+// A file path node for Length characters: its header, the characters and a
+// NUL. Zero when it would exceed the largest node.
+UINTN FilePathNodeSize(UINTN Length) {
+  UINTN Size = FilePathNode::PathName + (Length + 1) * sizeof(CHAR16);
+  return Size > MaxNodeLength ? 0 : Size;
+}
+
+void WriteFilePathNode(UINT8 *Node, UINTN NodeSize, const CHAR16 *Text, UINTN Length) {
+  SetNodeHeader(Node, FilePathNode::Type, FilePathNode::SubType, static_cast<UINT16>(NodeSize));
+  CopyApart(Node + FilePathNode::PathName, reinterpret_cast<const UINT8 *>(Text),
+            Length * sizeof(CHAR16));
+  WriteU16(Node, FilePathNode::PathName + Length * sizeof(CHAR16), 0);
+}
+
+// How a node text reads: a keyword and its parameters, or a bare file path.
+struct NodeForm {
+  NodeFromTextParser Parser;  // null for a file path
+  const CHAR16 *Params;       // the text between the parentheses
+  UINTN ParamLength;
+};
+
+// Reads the form of the scanned node text Text[Node.Start, Node.End).
+[[gnu::always_inline]] inline TextPathError ReadNodeForm(const FromTextTables *Tables,
+                                                    const CHAR16 *Text, const NodeText &Node,
+                                                    NodeForm *Form) {
+  Form->Parser = nullptr;
+  if (Node.Open == NoPosition || Node.Open == Node.Start) {
+    return TextPathOk;
+  }
+  // Keyword(parameters): a keyword of keyword characters (as every keyword of
+  // the host table is), and the '(' after it closing at the end.
+  const CHAR16 *Keyword = Text + Node.Start;
+  UINTN KeywordLength = Node.Open - Node.Start;
+  const NodeFromTextEntry *Row = HostRow(Tables, Keyword, KeywordLength);
+  if (Row == nullptr && !AllKeywordCharacters(Keyword, KeywordLength)) {
+    return TextPathOk;
+  }
+  if (Node.Close + 1 != Node.End) {
+    return TextPathTrailingText;
+  }
+  if (Row == nullptr && Tables->Parsers != NodeFromTextTable) {
+    Row = SearchedRow(Tables, Keyword, KeywordLength);
+  }
+  if (Row == nullptr) {
+    return TextPathUnknownKeyword;
+  }
+  Form->Parser = Row->Parser;
+  Form->Params = Text + Node.Open + 1;
+  Form->ParamLength = Node.Close - Node.Open - 1;
+  return TextPathOk;
+}
+
+// Runs the parser on a copy of the parameters in Scratch, which holds
+// ParamLength + 1 characters; the parser may cut the copy up.
+[[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *RunParser(const NodeForm &Form,
+                                                                  CHAR16 *Scratch,
+                                                                  TextPathError *Error) {
+  CopyApart(reinterpret_cast<UINT8 *>(Scratch), reinterpret_cast<const UINT8 *>(Form.Params),
+            Form.ParamLength * sizeof(CHAR16));
+  Scratch[Form.ParamLength] = 0;
+  EFI_DEVICE_PATH_PROTOCOL *Node = Form.Parser(Scratch);
+  if (Node == nullptr) {
+    *Error = TextPathNodeRefused;
+  } else if (NodeLength(Node) < NodeHeaderSize) {
+    PoolFree(Node);
+    Node = nullptr;
+    *Error = TextPathNodeRefused;
+  }
+  return Node;
+}
+
+// Appends the node for the scanned node text; returns the error, TextPathOk on
+// success. The parameters are copied into the path block past its end, which
+// the node then overwrites: the path needs no block of its own for them.
+TextPathError AppendNode(const FromTextTables *Tables, PathBuilder *Path, const CHAR16 *Text,
+                         const NodeText &Node) {
+  NodeForm Form;
+  TextPathError Error = ReadNodeForm(Tables, Text, Node, &Form);
+  if (Error != TextPathOk) {
+    return Error;
+  }
+  if (Form.Parser == nullptr) {
+    UINTN Length = Node.End - Node.Start;
+    UINTN NodeSize = FilePathNodeSize(Length);
+    if (NodeSize == 0) {
+      return TextPathNodeTooLong;
+    }
+    if (!Reserve(Path, NodeSize)) {
+      return TextPathOutOfMemory;
+    }
+    WriteFilePathNode(Path->Bytes + Path->Size, NodeSize, Text + Node.Start, Length);
+    Path->Size += NodeSize;
+    return TextPathOk;
+  }
+  // One byte more than the characters need, to start them on an even address.
+  if (!Reserve(Path, (Form.ParamLength + 1) * sizeof(CHAR16) + 1)) {
+    return TextPathOutOfMemory;
+  }
+  UINTN ScratchAddress = reinterpret_cast<UINTN>(Path->Bytes + Path->Size + 1) & ~UINTN(1);
+  EFI_DEVICE_PATH_PROTOCOL *Parsed =
+      RunParser(Form, reinterpret_cast<CHAR16 *>(ScratchAddress), &Error);
+  if (Parsed == nullptr) {
+    return Error;
+  }
+  UINTN Length = NodeLength(Parsed);
+  BOOLEAN Appended = Reserve(Path, Length);
+  if (Appended) {
+    CopyApart(Path->Bytes + Path->Size, reinterpret_cast<const UINT8 *>(Parsed), Length);
+    Path->Size += Length;
+  }
+  PoolFree(Parsed);
+  return Appended ? TextPathOk : TextPathOutOfMemory;
+}
+
+UINT8 *Fail(UINT8 *Result, TextPathErrorInfo *Info, TextPathError Error, UINTN Index,
             UINTN Offset) {
-  if (Path->Bytes != nullptr) {
-    PoolFree(Path->Bytes);
+  if (Result != nullptr) {
+    PoolFree(Result);
   }
   if (Info != nullptr) {
     Info->Error = Error;
@@ -143,125 +322,108 @@ UINT8 *Fail(PathBuilder *Path, TextPathErrorInfo *Info, TextPathError Error, UIN
   return nullptr;
 }
 
-UINT8 *Succeed(PathBuilder *Path, UINTN *Size, TextPathErrorInfo *Info) {
-  if (Size != nullptr) {
-    *Size = Path->Size;
+UINT8 *Succeed(UINT8 *Result, UINTN Size, UINTN *SizeOut, TextPathErrorInfo *Info) {
+  if (SizeOut != nullptr) {
+    *SizeOut = Size;
   }
   if (Info != nullptr) {
     Info->Error = TextPathOk;
     Info->NodeIndex = 0;
     Info->TextOffset = 0;
   }
-  return Path->Bytes;
-}
-
-// Appends the node for one segment; returns the error, TextPathOk on success.
-TextPathError AppendSegment(const FromTextTables *Tables, PathBuilder *Path, const CHAR16 *Text,
-                            UINTN Length) {
-  TextPathError Error = TextPathOk;
-  EFI_DEVICE_PATH_PROTOCOL *Node = ParseSegment(Tables, Text, Length, &Error);
-  if (Node == nullptr) {
-    return Error;
-  }
-  BOOLEAN Appended = Append(Path, Node, NodeLength(Node));
-  PoolFree(Node);
-  return Appended ? TextPathOk : TextPathOutOfMemory;
-}
-
-UINTN CheckedLength(const CHAR16 *Text) {
-  return Text == nullptr ? 0 : WideLengthBounded(Text, MaxTextLength + 1);
+  return Result;
 }
 
 }  // namespace
 
 UINT8 *DevicePathFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
                           TextPathErrorInfo *Info) {
-  PathBuilder Path = {};
-  UINTN Length = CheckedLength(Text);
-  if (Length > MaxTextLength) {
-    return Fail(&Path, Info, TextPathTooLong, 0, 0);
+  if (Text == nullptr) {
+    Text = EmptyText;
   }
+  PathBuilder Path = {};
   UINTN Index = 0;
-  UINTN Position = 0;
+  NodeText Node = {};
   for (;;) {
-    UINTN Start = Position;
-    UINTN Depth = 0;
-    for (; Position < Length; Position++) {
-      CHAR16 Ch = Text[Position];
-      if (Ch == u'(') {
-        Depth++;
-      } else if (Ch == u')') {
-        if (Depth == 0) {
-          return Fail(&Path, Info, TextPathUnbalanced, Index, Start);
-        }
-        Depth--;
-      } else if (Depth == 0 && (Ch == u'/' || Ch == u',')) {
-        break;
-      }
+    TextPathError Error = ScanNodeText(Text, TRUE, &Node);
+    if (Error != TextPathOk) {
+      return Fail(Path.Bytes, Info, Error, Index, Node.Start);
     }
-    if (Depth != 0) {
-      return Fail(&Path, Info, TextPathUnbalanced, Index, Start);
-    }
-    if (Position > Start) {
-      TextPathError Error = AppendSegment(Tables, &Path, Text + Start, Position - Start);
+    if (Node.End > Node.Start) {
+      Error = AppendNode(Tables, &Path, Text, Node);
       if (Error != TextPathOk) {
-        return Fail(&Path, Info, Error, Index, Start);
+        return Fail(Path.Bytes, Info, Error, Index, Node.Start);
       }
       Index++;
     }
-    if (Position == Length) {
+    if (Text[Node.End] == 0) {
       break;
     }
-    if (Text[Position] == u',') {
+    if (Text[Node.End] == u',') {
       if (!AppendEnd(&Path, EndInstanceSubType)) {
-        return Fail(&Path, Info, TextPathOutOfMemory, Index, Position);
+        return Fail(Path.Bytes, Info, TextPathOutOfMemory, Index, Node.End);
       }
       Index++;
     }
-    Position++;
+    Node.Start = Node.End + 1;
   }
   if (!AppendEnd(&Path, EndEntireSubType)) {
-    return Fail(&Path, Info, TextPathOutOfMemory, Index, Position);
+    return Fail(Path.Bytes, Info, TextPathOutOfMemory, Index, Node.End);
   }
-  return Succeed(&Path, Size, Info);
+  return Succeed(Path.Bytes, Path.Size, Size, Info);
 }
 
 UINT8 *DeviceNodeFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
                           TextPathErrorInfo *Info) {
-  PathBuilder Path = {};
-  UINTN Length = CheckedLength(Text);
-  if (Length > MaxTextLength) {
-    return Fail(&Path, Info, TextPathTooLong, 0, 0);
+  if (Text == nullptr) {
+    Text = EmptyText;
   }
+  // The whole text is the node's: its length is checked before anything else.
+  UINTN Length = WideLengthBounded(Text, MaxTextLength + 1);
+  if (Length > MaxTextLength) {
+    return Fail(nullptr, Info, TextPathTooLong, 0, 0);
+  }
+  UINT8 *Result;
   // "," is the text of the end-of-instance node, as the to-text side writes it.
   if (Length == 1 && Text[0] == u',') {
-    if (!AppendEnd(&Path, EndInstanceSubType)) {
-      return Fail(&Path, Info, TextPathOutOfMemory, 0, 0);
+    Result = static_cast<UINT8 *>(PoolAllocate(NodeHeaderSize));
+    if (Result == nullptr) {
+      return Fail(nullptr, Info, TextPathOutOfMemory, 0, 0);
     }
-    return Succeed(&Path, Size, Info);
+    SetNodeHeader(Result, EndDevicePath, EndInstanceSubType, NodeHeaderSize);
+    return Succeed(Result, NodeHeaderSize, Size, Info);
   }
-  UINTN Depth = 0;
-  for (UINTN Position = 0; Position < Length; Position++) {
-    if (Text[Position] == u'(') {
-      Depth++;
-    } else if (Text[Position] == u')') {
-      if (Depth == 0) {
-        return Fail(&Path, Info, TextPathUnbalanced, 0, 0);
-      }
-      Depth--;
+  NodeText Node = {};
+  NodeForm Form = {};
+  TextPathError Error = ScanNodeText(Text, FALSE, &Node);
+  if (Error == TextPathOk) {
+    Error = ReadNodeForm(Tables, Text, Node, &Form);
+  }
+  if (Error != TextPathOk) {
+    return Fail(nullptr, Info, Error, 0, 0);
+  }
+  if (Form.Parser == nullptr) {
+    UINTN NodeSize = FilePathNodeSize(Length);
+    if (NodeSize == 0) {
+      return Fail(nullptr, Info, TextPathNodeTooLong, 0, 0);
     }
+    Result = static_cast<UINT8 *>(PoolAllocate(NodeSize));
+    if (Result == nullptr) {
+      return Fail(nullptr, Info, TextPathOutOfMemory, 0, 0);
+    }
+    WriteFilePathNode(Result, NodeSize, Text, Length);
+    return Succeed(Result, NodeSize, Size, Info);
   }
-  if (Depth != 0) {
-    return Fail(&Path, Info, TextPathUnbalanced, 0, 0);
+  CHAR16 *Scratch = static_cast<CHAR16 *>(PoolAllocate((Form.ParamLength + 1) * sizeof(CHAR16)));
+  if (Scratch == nullptr) {
+    return Fail(nullptr, Info, TextPathOutOfMemory, 0, 0);
   }
-  TextPathError Error = TextPathOk;
-  EFI_DEVICE_PATH_PROTOCOL *Node = ParseSegment(Tables, Text, Length, &Error);
-  if (Node == nullptr) {
-    return Fail(&Path, Info, Error, 0, 0);
+  Result = reinterpret_cast<UINT8 *>(RunParser(Form, Scratch, &Error));
+  PoolFree(Scratch);
+  if (Result == nullptr) {
+    return Fail(nullptr, Info, Error, 0, 0);
   }
-  Path.Bytes = reinterpret_cast<UINT8 *>(Node);
-  Path.Size = NodeLength(Node);
-  return Succeed(&Path, Size, Info);
+  return Succeed(Result, NodeLength(Result), Size, Info);
 }
 
 const CHAR8 *TextPathErrorText(TextPathError Error) {

@@ -11,14 +11,15 @@
 // matched whole and case-sensitively, or else a bare file path, which becomes a
 // file path media node. Empty nodes (two separators in a row, a separator at
 // either end) are skipped; the end-of-instance and end-of-path nodes are built
-// here.
+// here. Each node's text is at most 1,000,000 characters; the whole text may
+// be of any length.
 #pragma once
 
 #include "devpath/from_text/parsers.h"
 
 enum TextPathError : UINT32 {
   TextPathOk = 0,
-  TextPathTooLong,         // the text exceeds the 1,000,000-character limit
+  TextPathTooLong,         // a node's text exceeds the 1,000,000-character limit
   TextPathUnbalanced,      // a ')' without its '(' or a '(' never closed
   TextPathTrailingText,    // text after a node's closing parenthesis
   TextPathUnknownKeyword,  // no row of the table has this keyword
@@ -37,19 +38,23 @@ struct TextPathErrorInfo {
   UINTN TextOffset;
 };
 
+// Parsers' keywords are found by an index when Parsers is the host build's
+// NodeFromTextTable (walk/keyword_index.h), by a search of its rows otherwise.
 struct FromTextTables {
   const NodeFromTextEntry *Parsers;  // rows up to a null Keyword
 };
 
 extern const FromTextTables HostFromTextTables;
 
-// The binary path for Text, ending with an end-of-path node; its size in *Size.
-// Null on failure, with *Info (optional) telling why.
+// The binary path for Text (null reads as empty), ending with an end-of-path
+// node; its size in *Size (optional). Null on failure, with *Info (optional)
+// telling why.
 UINT8 *DevicePathFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
                           TextPathErrorInfo *Info);
 
 // The one node that Text names (no separators are looked for; "," alone is the
-// end-of-instance node); its size in *Size.
+// end-of-instance node; null reads as empty, the empty file path); its size in
+// *Size (optional).
 UINT8 *DeviceNodeFromText(const FromTextTables *Tables, const CHAR16 *Text, UINTN *Size,
                           TextPathErrorInfo *Info);
 

@@ -22,7 +22,14 @@ CHAR16 *NextParam(CHAR16 **Cursor) {
     return Start;
   }
   CHAR16 *Scan = Start;
-  while (*Scan != u'\0' && *Scan != u',') {
+  for (;;) {
+    // Every character above ',' is part of the parameter.
+    while (*Scan > u',') {
+      ++Scan;
+    }
+    if (*Scan == u'\0' || *Scan == u',') {
+      break;
+    }
     ++Scan;
   }
   if (*Scan == u',') {

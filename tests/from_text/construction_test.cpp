@@ -69,6 +69,7 @@ TEST(NextParam, SplitsAtEveryCommaInPlace) {
       {" a , b ", {" a ", " b "}},  // blanks stay part of the parameter
       {"(x,y)", {"(x", "y)"}},      // no nesting: a comma always separates
       {"\"a,b\"", {"\"a", "b\""}},  // no quoting either
+      {"+-.,-+", {"+-.", "-+"}},    // the characters next to ',' are ordinary
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Text);

@@ -93,7 +93,7 @@ TEST_F(DevpathFromText, BadTextExitsWith1) {
       {{"from-text", "-"}, std::string("Pci(0,0)\0/Foo()", 15),
        "devpath: text holds a NUL character\n"},
       {{"node-from-text", "-"}, std::string("\0", 1), "devpath: text holds a NUL character\n"},
-      {{"from-text", "-"}, std::string(1000001, '/'),
+      {{"from-text", "-"}, std::string(1000001, 'a'),  // one node's text over the limit
        "devpath: text is longer than 1,000,000 characters\n"},
       {{"node-from-text", "Pci(0,0)/Pci(1,1)"}, "",
        "devpath: node 0 at character 0: text after the node's closing parenthesis\n"},

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devpath/from_text/parsers.h"
@@ -17,6 +19,7 @@
 #include "tests/walk/realistic_paths.h"
 #include "text/format.h"
 #include "walk/from_text_walker.h"
+#include "walk/to_text_walker.h"
 
 namespace {
 
@@ -221,10 +224,20 @@ TEST(DevicePathFromText, FilePathNodesFitTheirLength) {
   EXPECT_EQ(TooLong.Info.NodeIndex, 1u);
   EXPECT_EQ(TooLong.Info.TextOffset, 9u);
   EXPECT_EQ(TooLong.Leaked, 0u);
+
+  Conversion Node = Convert(std::u16string(32764, u'a'), Walk::Node);
+  ASSERT_TRUE(Node.Result.has_value());
+  EXPECT_EQ(Node.Result->size(), 65534u);
+  Conversion NodeTooLong = Convert(std::u16string(32765, u'a'), Walk::Node);
+  EXPECT_FALSE(NodeTooLong.Result.has_value());
+  EXPECT_EQ(NodeTooLong.Info.Error, TextPathNodeTooLong);
+  EXPECT_EQ(NodeTooLong.Leaked, 0u);
 }
 
-TEST(DevicePathFromText, TextLengthLimit) {
-  // 1,000,000 characters are read: here 111,111 nodes and a last '/'.
+// The limit of 1,000,000 characters holds for each node's text; a whole text
+// of many nodes may be longer, as the to-text side writes it.
+TEST(DevicePathFromText, TextLengthLimitIsPerNode) {
+  // 1,000,000 characters: here 111,111 nodes and a last '/'.
   std::u16string Longest;
   for (int Index = 0; Index < 111111; Index++) Longest += u"Pci(0,0)/";
   Longest += u"/";
@@ -234,12 +247,93 @@ TEST(DevicePathFromText, TextLengthLimit) {
   EXPECT_EQ(Read.Result->size(), 111111u * 6 + 4);
   EXPECT_EQ(Read.Leaked, 0u);
 
-  for (Walk How : {Walk::Path, Walk::Node}) {
-    Conversion Refused = Convert(Longest + u"/", How);
+  // Longer texts read too: empty nodes, and far more nodes than the limit has
+  // characters' room for.
+  Conversion Separators = Convert(Longest + u"/");
+  ASSERT_TRUE(Separators.Result.has_value());
+  EXPECT_EQ(Separators.Result->size(), 111111u * 6 + 4);
+  std::u16string ThreeMillion;
+  for (int Index = 0; Index < 300000; Index++) ThreeMillion += u"Pci(0,0)/\\x,";
+  ASSERT_GT(ThreeMillion.size(), 3 * MaxTextLength);
+  Conversion Many = Convert(ThreeMillion);
+  ASSERT_TRUE(Many.Result.has_value());
+  EXPECT_EQ(Many.Result->size(), 300000u * (6 + 10 + 4) + 4);
+  EXPECT_EQ(HexString(Bytes(Many.Result->end() - 24, Many.Result->end())),
+            HexString(HexBytes("01010600 0000 04040A00 5C007800 0000" + EndOfInstance + EndOfPath)));
+  EXPECT_EQ(Many.LiveWhileHeld, 1u);
+  EXPECT_EQ(Many.Leaked, 0u);
+
+  // One node's text of exactly the limit is read; one character more is not,
+  // whichever node it is and whatever follows it.
+  const std::u16string Node = u"Uri(" + std::u16string(MaxTextLength - 5, u'a') + u")";
+  ASSERT_EQ(Node.size(), MaxTextLength);
+  Conversion AtLimit = Convert(u"Pci(0,0)/" + Node + u"/Pci(0,0)");
+  EXPECT_EQ(AtLimit.Info.Error, TextPathNodeRefused);  // read, then too long for a Uri node
+  EXPECT_EQ(AtLimit.Info.NodeIndex, 1u);
+  const std::u16string Over = u"Uri(" + std::u16string(MaxTextLength - 4, u'a') + u")";
+  const struct {
+    std::u16string Text;
+    UINTN NodeIndex;
+    UINTN TextOffset;
+  } Cases[] = {
+      {Over, 0, 0},
+      {u"Pci(0,0)/" + Over + u"/Pci(0,0)", 1, 9},
+      {u"Pci(0,0),Pci(0,0)/" + Over, 3, 18},
+      {u"Pci(0,0)/" + std::u16string(MaxTextLength + 1, u'a'), 1, 9},  // a bare file path
+      // Past the limit, what would be refused later does not matter.
+      {u"Pci(0,0)/" + std::u16string(MaxTextLength + 1, u'a') + u")", 1, 9},
+      {u"Pci(0,0)/(" + std::u16string(MaxTextLength + 1, u'a'), 1, 9},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.NodeIndex);
+    Conversion Refused = Convert(Case.Text);
+    EXPECT_FALSE(Refused.Result.has_value());
+    EXPECT_EQ(Refused.Info.Error, TextPathTooLong);
+    EXPECT_EQ(Refused.Info.NodeIndex, Case.NodeIndex);
+    EXPECT_EQ(Refused.Info.TextOffset, Case.TextOffset);
+    EXPECT_EQ(Refused.Leaked, 0u);
+  }
+
+  // A single node's text is the whole text: checked before anything else.
+  for (const std::u16string &Text : {Over, std::u16string(MaxTextLength + 1, u'/'),
+                                     u")" + std::u16string(MaxTextLength, u'a')}) {
+    Conversion Refused = Convert(Text, Walk::Node);
     EXPECT_FALSE(Refused.Result.has_value());
     EXPECT_EQ(Refused.Info.Error, TextPathTooLong);
     EXPECT_EQ(Refused.Leaked, 0u);
   }
+}
+
+// What the to-text side writes for a long path reads back into the same bytes,
+// however long the whole text.
+TEST(DevicePathFromText, LongToTextOutputRoundTrips) {
+  HostPool Pool;
+  const Bytes Disk = HexBytes(RealisticPaths[0].Hex);
+  const Bytes Instance(Disk.begin(), Disk.end() - 4);  // without its end-of-path node
+  Bytes Path;
+  for (int Copy = 0; Copy < 10000; Copy++) {
+    if (Copy != 0) {
+      const Bytes End = HexBytes(EndOfInstance);
+      Path.insert(Path.end(), End.begin(), End.end());
+    }
+    Path.insert(Path.end(), Instance.begin(), Instance.end());
+  }
+  const Bytes End = HexBytes(EndOfPath);
+  Path.insert(Path.end(), End.begin(), End.end());
+
+  UINTN Length = 0;
+  CHAR16 *Text = DevicePathToText(&HostToTextTables, Path.data(), Path.size(), FALSE, TRUE, &Length,
+                                  nullptr);
+  ASSERT_NE(Text, nullptr);
+  EXPECT_GT(Length, MaxTextLength);
+  UINTN Size = 0;
+  TextPathErrorInfo Info = {};
+  UINT8 *Back = DevicePathFromText(&HostFromTextTables, Text, &Size, &Info);
+  PoolFree(Text);
+  ASSERT_NE(Back, nullptr) << TextPathErrorText(Info.Error) << " at node " << Info.NodeIndex;
+  EXPECT_TRUE(Bytes(Back, Back + Size) == Path);
+  PoolFree(Back);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
 TEST(DeviceNodeFromText, OneNode) {
@@ -253,6 +347,9 @@ TEST(DeviceNodeFromText, OneNode) {
       {"a/b", "04040C00 61002F006200 0000"},  // no separators are looked for
       {"", "04040600 0000"},                 // the empty file path
       {",", EndOfInstance},                  // the end-of-instance node's own text
+      {"a", "04040800 6100 0000"},           // one character other than ','
+      {"/", "04040800 2F00 0000"},
+      {"(1)", "04040C00 280031002900 0000"},  // no keyword before the '('
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -270,6 +367,8 @@ TEST(DeviceNodeFromText, Refusals) {
       {"Pci(0,0),", TextPathTrailingText},
       {"Pci(0,0", TextPathUnbalanced},
       {"Pci(0,0))", TextPathUnbalanced},
+      {"(", TextPathUnbalanced},
+      {")", TextPathUnbalanced},
       {"Dns()", TextPathNodeRefused},
   };
   for (const auto &Case : Cases) {
@@ -340,6 +439,48 @@ TEST(DevicePathFromText, RefusesANodeShorterThanItsHeader) {
   }
 }
 
+// A text that names its own text: no keyword and the table's search both.
+TEST(DevicePathFromText, KeywordOfOtherCharactersIsAFilePath) {
+  for (const FromTextTables *Tables : {&HostFromTextTables, &OwnTables}) {
+    Conversion Out = Convert(u"Pci.x(1)", Walk::Path, Tables);
+    ExpectBytes(Out, "04041600 5000630069002E007800280031002900 0000" + EndOfPath);
+  }
+}
+
+// A null text reads as the empty text; Size and Info may be null.
+TEST(DevicePathFromText, NullTextAndOutputs) {
+  HostPool Pool;
+  UINTN Size = 0;
+  UINT8 *Path = DevicePathFromText(&HostFromTextTables, nullptr, &Size, nullptr);
+  ASSERT_NE(Path, nullptr);
+  EXPECT_EQ(HexString(Bytes(Path, Path + Size)), EndOfPath);
+  PoolFree(Path);
+  UINT8 *Node = DeviceNodeFromText(&HostFromTextTables, nullptr, &Size, nullptr);
+  ASSERT_NE(Node, nullptr);
+  EXPECT_EQ(HexString(Bytes(Node, Node + Size)), HexString(HexBytes("04040600 0000")));
+  PoolFree(Node);
+
+  const std::u16string Good = u"Pci(0,0)", Bad = u"Foo(0)";
+  for (Walk How : {Walk::Path, Walk::Node}) {
+    auto Run = [How](const std::u16string &Text, UINTN *SizeOut, TextPathErrorInfo *Info) {
+      return How == Walk::Path ? DevicePathFromText(&HostFromTextTables, Text.c_str(), SizeOut, Info)
+                               : DeviceNodeFromText(&HostFromTextTables, Text.c_str(), SizeOut, Info);
+    };
+    UINT8 *Result = Run(Good, nullptr, nullptr);
+    ASSERT_NE(Result, nullptr);
+    EXPECT_EQ(HexString(Bytes(Result, Result + 6)), HexString(HexBytes("01010600 0000")));
+    PoolFree(Result);
+    Size = 77;
+    EXPECT_EQ(Run(Bad, &Size, nullptr), nullptr);
+    EXPECT_EQ(Size, 77u);  // not written on failure
+    TextPathErrorInfo Info = {};
+    EXPECT_EQ(Run(Bad, nullptr, &Info), nullptr);
+    EXPECT_EQ(Info.Error, TextPathUnknownKeyword);
+  }
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
+  EXPECT_EQ(Pool.BadFrees(), 0u);
+}
+
 TEST(DevicePathFromText, EveryErrorHasItsOwnText) {
   std::vector<std::string> Seen;
   for (TextPathError Error :
@@ -350,6 +491,7 @@ TEST(DevicePathFromText, EveryErrorHasItsOwnText) {
     EXPECT_EQ(std::count(Seen.begin(), Seen.end(), Text), 0) << Text;
     Seen.push_back(Text);
   }
+  EXPECT_EQ(std::string(TextPathErrorText(static_cast<TextPathError>(99))), "unknown error");
 }
 
 // ---- Allocation failures ----------------------------------------------------
@@ -374,6 +516,88 @@ void ExpectEveryFailureClean(const std::u16string &Text, Walk How, const std::st
     ASSERT_LT(K, 10000u) << "the parse never succeeds";
   }
   EXPECT_GT(Failed, 0u);
+}
+
+// The end-of-instance and end-of-path nodes need room too: with the path's
+// block failing to grow just then, the conversion fails at that node.
+TEST(DevicePathFromText, OutOfMemoryForTheEndNodes) {
+  const struct {
+    const char *Text;
+    UINTN NodeIndex;
+    UINTN TextOffset;
+  } FirstBlock[] = {
+      {"", 0, 0},              // the end-of-path node is the whole path
+      {",", 0, 0},             // the end-of-instance node comes first
+      {"/,/", 0, 1},
+  };
+  for (const auto &Case : FirstBlock) {
+    SCOPED_TRACE(Case.Text);
+    Conversion Out = Convert(Utf16(Case.Text), Walk::Path, &HostFromTextTables, 1);
+    EXPECT_FALSE(Out.Result.has_value());
+    EXPECT_EQ(Out.Info.Error, TextPathOutOfMemory);
+    EXPECT_EQ(Out.Info.NodeIndex, Case.NodeIndex);
+    EXPECT_EQ(Out.Info.TextOffset, Case.TextOffset);
+    EXPECT_EQ(Out.Leaked, 0u);
+  }
+  // A file path node that fills the path's block to a few bytes of its end:
+  // the first block is the one allocation that may succeed, so the end node
+  // either fits or fails where it stands.
+  std::set<std::pair<std::string, UINTN>> FailedAt;  // separator, node index
+  for (std::size_t Length = 1; Length <= 600; Length++) {
+    for (const char *Separator : {"", ","}) {
+      const std::string Text = std::string(Length, 'a') + Separator;
+      SCOPED_TRACE(Text.size());
+      Conversion Out = Convert(Utf16(Text), Walk::Path, &HostFromTextTables, 2);
+      EXPECT_EQ(Out.Leaked, 0u);
+      if (Out.Result.has_value()) {
+        EXPECT_EQ(Out.Result->size(), 2 * Length + 6 + (*Separator == ',' ? 8 : 4));
+        continue;
+      }
+      // Past the file path node: the end-of-instance node at the ',', or the
+      // end-of-path node at the end of the text.
+      EXPECT_EQ(Out.Info.Error, TextPathOutOfMemory);
+      if (Out.Info.NodeIndex == 1) {
+        EXPECT_EQ(Out.Info.TextOffset, Length);
+      } else {
+        EXPECT_EQ(*Separator, ',');
+        EXPECT_EQ(Out.Info.NodeIndex, 2u);
+        EXPECT_EQ(Out.Info.TextOffset, Length + 1);
+      }
+      FailedAt.insert({Separator, Out.Info.NodeIndex});
+    }
+  }
+  // Each end node failed in some run: the end-of-path node alone and after a
+  // ',', and the end-of-instance node.
+  EXPECT_EQ(FailedAt, (std::set<std::pair<std::string, UINTN>>{{"", 1}, {",", 1}, {",", 2}}));
+}
+
+// A parser's node larger than the room its parameters took: the path grows
+// after the parser ran, and a failure then releases the parser's node.
+TEST(DevicePathFromText, OutOfMemoryForAParsedNode) {
+  std::size_t FailedAtNode = 0;
+  for (std::size_t Length = 1; Length <= 600; Length++) {
+    const std::u16string Text = std::u16string(Length, u'a') + u"/VenVt100()";
+    SCOPED_TRACE(Length);
+    // The third allocation fails: the path's growth after the parser ran, or
+    // the parser's own node when the path grew for the parameters.
+    Conversion Out = Convert(Text, Walk::Path, &HostFromTextTables, 3);
+    EXPECT_EQ(Out.Leaked, 0u);
+    EXPECT_EQ(Out.BadFrees, 0u);
+    if (Out.Result.has_value()) {
+      EXPECT_EQ(Out.Result->size(), 2 * Length + 6 + 20 + 4);
+    } else if (Out.Info.NodeIndex == 1) {
+      EXPECT_EQ(Out.Info.TextOffset, Length + 1);
+      if (Out.Info.Error == TextPathOutOfMemory) {
+        FailedAtNode++;
+      } else {
+        EXPECT_EQ(Out.Info.Error, TextPathNodeRefused);
+      }
+    } else {
+      EXPECT_EQ(Out.Info.Error, TextPathOutOfMemory);  // the end-of-path node's turn
+      EXPECT_EQ(Out.Info.NodeIndex, 2u);
+    }
+  }
+  EXPECT_GT(FailedAtNode, 0u);
 }
 
 TEST(DevicePathFromText, AllocationFailuresAtEveryStep) {

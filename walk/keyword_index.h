@@ -1,0 +1,65 @@
+// A compile-time index of the keywords of NodeFromTextTable, so that the text
+// walker finds a keyword's row with one probe instead of comparing it with up
+// to 86 rows. Every keyword of the index is made of keyword characters.
+//
+// The index holds the row number of each keyword, in a slot computed from the
+// keyword's length and its first and last two characters; no two keywords
+// share a slot. A probe compares the text with the one keyword of its slot.
+#pragma once
+
+#include "devpath/from_text/parsers.h"
+
+// The characters a keyword is made of: letters, digits, '-' and '_'.
+constexpr BOOLEAN IsKeywordCharacter(CHAR16 Ch) {
+  constexpr UINT64 Low = 0x03FF200000000000;   // '-', '0' to '9'
+  constexpr UINT64 High = 0x07FFFFFE87FFFFFE;  // 'A' to 'Z', '_', 'a' to 'z'
+  return Ch < 128 && (((Ch < 64 ? Low : High) >> (Ch % 64)) & 1) != 0;
+}
+
+constexpr UINTN KeywordSlotCount = 512;
+
+struct KeywordIndex {
+  UINT8 RowPlusOne[KeywordSlotCount];  // 0: no keyword has this slot
+  UINT8 Length[KeywordSlotCount];      // the length of that keyword
+};
+
+// The index of NodeFromTextTable's keywords.
+extern const KeywordIndex NodeFromTextIndex;
+
+// The slot of the keyword Text[0, Length); Length is at least 2.
+constexpr UINTN KeywordSlot(const CHAR16 *Text, UINTN Length) {
+  return (2 * static_cast<UINTN>(Text[0]) + 8 * static_cast<UINTN>(Text[Length - 2]) +
+          16 * static_cast<UINTN>(Text[Length - 1]) + Length) %
+         KeywordSlotCount;
+}
+
+// TRUE when the first Length characters of A and B are equal; both hold at
+// least that many.
+inline BOOLEAN SameCharacters(const CHAR16 *A, const CHAR16 *B, UINTN Length) {
+  UINTN Index = 0;
+  for (; Index + 2 <= Length; Index += 2) {
+    UINT32 PairA, PairB;
+    __builtin_memcpy(&PairA, A + Index, 4);
+    __builtin_memcpy(&PairB, B + Index, 4);
+    if (PairA != PairB) {
+      return FALSE;
+    }
+  }
+  return Index == Length || A[Index] == B[Index];
+}
+
+// The row of Rows (the table the index was built for) whose keyword is
+// Text[0, Length), or null.
+inline const NodeFromTextEntry *IndexedRow(const KeywordIndex *Index,
+                                           const NodeFromTextEntry *Rows, const CHAR16 *Text,
+                                           UINTN Length) {
+  if (Length < 2) {
+    return nullptr;
+  }
+  UINTN Slot = KeywordSlot(Text, Length);
+  if (Index->RowPlusOne[Slot] == 0 || Index->Length[Slot] != Length) {
+    return nullptr;
+  }
+  const NodeFromTextEntry *Row = &Rows[Index->RowPlusOne[Slot] - 1];
+  return SameCharacters(Row->Keyword, Text, Length) ? Row : nullptr;
+}
