@@ -244,7 +244,11 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
     if (AfterNode && !EndInstance) {
       AppendCharacter(&Buffer, u'/');
     }
-    AppendNode(&Buffer, Tables, Node, DisplayOnly, AllowShortcuts);
+    if (NodeSplitsPathText(Node)) {
+      AppendGenericNode(&Buffer, Tables, Node);
+    } else {
+      AppendNode(&Buffer, Tables, Node, DisplayOnly, AllowShortcuts);
+    }
     // A lost piece leaves the record failed (Text null): the node whose text
     // could not be kept is the one reported.
     if (Buffer.Text == nullptr) {
