@@ -153,7 +153,7 @@ namespace {
 // neither, take a short path.
 __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL *Node,
                                                   const NodeRequirement &Row, UINTN Length,
-                                                  BOOLEAN AllowShortcuts) {
+                                                  BOOLEAN AllowShortcuts, BOOLEAN InPath) {
   if (NodeType(Node) == MessagingDevicePath && NodeSubType(Node) == VendorNode::MessagingSubType &&
       AllowShortcuts && Length < VendorShortcutLength(Node)) {
     return FALSE;
@@ -172,14 +172,14 @@ __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL
     case WideToEnd:
       return WideToEndReadsBack(Node, Row.StringOffset, Length);
     case BarePath:
-      return BarePathReadsBack(Node, Row.StringOffset, Length, FALSE);
+      return BarePathReadsBack(Node, Row.StringOffset, Length, InPath);
   }
   return FALSE;
 }
 
 }  // namespace
 
-UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
+UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts, BOOLEAN InPath) {
   const UINT8 Type = NodeType(Node);
   const UINT8 SubType = NodeSubType(Node);
   const UINTN Family = FamilySlot(Type);
@@ -201,16 +201,13 @@ UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcut
   const BOOLEAN MessagingVendor =
       Type == MessagingDevicePath && SubType == VendorNode::MessagingSubType;
   if ((Row.Rule != NoString || MessagingVendor) &&
-      !NodeFitsStrings(Node, Row, Length, AllowShortcuts)) {
+      !NodeFitsStrings(Node, Row, Length, AllowShortcuts, InPath)) {
     return NoNodeKind;
   }
   return RowIndex;
 }
 
 BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
-  return NodeHandlerRow(Node, AllowShortcuts) != NoNodeKind;
+  return NodeHandlerRow(Node, AllowShortcuts, FALSE) != NoNodeKind;
 }
 
-BOOLEAN FilePathSplitsPathText(const EFI_DEVICE_PATH_PROTOCOL *Node) {
-  return !BarePathReadsBack(Node, FilePathNode::PathName, NodeLength(Node), TRUE);
-}

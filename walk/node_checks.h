@@ -5,13 +5,14 @@
 // generic form, which always reads back.
 #pragma once
 
-#include "devpath/records.h"
+#include "devpath/node.h"
 
 // TRUE when the walker hands Node to the handler of its kind: Length is at
 // least the bytes the handler reads (which for a messaging vendor node depends
 // on its GUID and AllowShortcuts), every terminator the handler relies on lies
 // within Length, and every string the handler writes reads back as it is
-// stored. The caller has already checked that Length bytes are readable.
+// stored when the node's text is read back on its own. The caller has already
+// checked that Length bytes are readable.
 BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts);
 
 // The node kinds that have a handler, numbered by their rows in the host
@@ -21,16 +22,9 @@ constexpr UINTN NoNodeKind = NodeKindCount;
 
 // NodeFitsHandler's check, answered with the row of Node's kind in the host
 // build's NodeToTextTable when the handler may read Node, and NoNodeKind when
-// it may not (the kind is unknown or Node fails the checks).
-UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts);
+// it may not (the kind is unknown or Node fails the checks). InPath: the text
+// is read back as part of a whole path's text, where a file path must also
+// neither be empty (an empty segment is skipped) nor hold '/' or ',' outside
+// parentheses (they cut the path there).
+UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts, BOOLEAN InPath);
 
-// TRUE for a file path node whose own text a whole path's text cannot hold: an
-// empty path (an empty segment, which the from-text walker skips) or a '/' or
-// ',' outside parentheses (which cut the path there). Its text reads back on
-// its own, so the node's own conversion keeps it; the whole-path walker writes
-// the node in the generic form instead.
-BOOLEAN FilePathSplitsPathText(const EFI_DEVICE_PATH_PROTOCOL *Node);
-inline BOOLEAN NodeSplitsPathText(const EFI_DEVICE_PATH_PROTOCOL *Node) {
-  return NodeType(Node) == FilePathNode::Type && NodeSubType(Node) == FilePathNode::SubType &&
-         FilePathSplitsPathText(Node);
-}

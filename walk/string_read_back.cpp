@@ -17,9 +17,6 @@ constexpr UINT16 SyntaxSpan = u'/' - u'(';
 inline BOOLEAN MaybeSyntax(UINT16 Ch) { return static_cast<UINT16>(Ch - SyntaxLow) <= SyntaxSpan; }
 
 inline void ScanParam(ParamScan *Scan, UINT16 Ch) {
-  if (!MaybeSyntax(Ch)) {
-    return;
-  }
   if (Ch == u',') {
     Scan->Broken = TRUE;
   } else if (Ch == u'(') {
@@ -38,7 +35,10 @@ inline BOOLEAN ParamsReadBack(const ParamScan &Scan) { return !Scan.Broken && Sc
 // Scans the ASCII bytes Node[Offset, End).
 void ScanAscii(ParamScan *Scan, const VOID *Node, UINTN Offset, UINTN End) {
   for (; Offset < End; Offset++) {
-    ScanParam(Scan, ReadU8(Node, Offset));
+    const UINT8 Ch = ReadU8(Node, Offset);
+    if (MaybeSyntax(Ch)) {
+      ScanParam(Scan, Ch);
+    }
   }
 }
 
@@ -113,8 +113,11 @@ BOOLEAN WideToEndReadsBack(const VOID *Node, UINTN Offset, UINTN Length) {
   ParamScan Scan = {};
   for (; Offset + 1 < Length; Offset += 2) {
     const UINT16 Ch = ReadU16(Node, Offset);
-    if (Ch == 0) {
-      return FALSE;
+    if (!MaybeSyntax(Ch)) {
+      if (Ch == 0) {
+        return FALSE;
+      }
+      continue;
     }
     ScanParam(&Scan, Ch);
   }
@@ -123,27 +126,20 @@ BOOLEAN WideToEndReadsBack(const VOID *Node, UINTN Offset, UINTN Length) {
 
 BOOLEAN BarePathReadsBack(const VOID *Node, UINTN Offset, UINTN Length, BOOLEAN InPath) {
   const UINTN Start = Offset;
+  // Keyword characters and then '(' make a keyword node.
+  while (Offset + 1 < Length && IsKeywordCharacter(ReadU16(Node, Offset))) {
+    Offset += 2;
+  }
+  if (Offset != Start && Offset + 1 < Length && ReadU16(Node, Offset) == u'(') {
+    return FALSE;
+  }
   UINTN Depth = 0;
-  BOOLEAN InKeyword = TRUE;  // every character so far is a keyword character
   for (; Offset + 1 < Length; Offset += 2) {
     const UINT16 Ch = ReadU16(Node, Offset);
-    if (Ch == 0) {
-      const UINTN Count = (Offset - Start) / 2;
-      // Alone, "," is the end-of-instance node; in a path, an empty segment
-      // is skipped.
-      if (Count == 1 && ReadU16(Node, Start) == u',') {
-        return FALSE;
-      }
-      return Depth == 0 && (Count != 0 || !InPath);
-    }
-    if (InKeyword && !IsKeywordCharacter(Ch)) {
-      // Keyword characters and then '(' make a keyword node.
-      if (Ch == u'(' && Offset != Start) {
-        return FALSE;
-      }
-      InKeyword = FALSE;
-    }
     if (!MaybeSyntax(Ch)) {
+      if (Ch == 0) {
+        break;
+      }
       continue;
     }
     if (Ch == u'(') {
@@ -157,5 +153,14 @@ BOOLEAN BarePathReadsBack(const VOID *Node, UINTN Offset, UINTN Length, BOOLEAN 
       return FALSE;
     }
   }
-  return FALSE;
+  if (Offset + 1 >= Length || Depth != 0) {
+    return FALSE;  // no terminator, or a '(' never closed
+  }
+  const UINTN Count = (Offset - Start) / 2;
+  // In a path an empty segment is skipped; alone, "," is the end-of-instance
+  // node.
+  if (Count == 0) {
+    return !InPath;
+  }
+  return Count != 1 || ReadU16(Node, Start) != u',';
 }
