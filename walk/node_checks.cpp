@@ -174,6 +174,8 @@ __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL
     case BarePath:
       return BarePathReadsBack(Node, Row.StringOffset, Length, InPath);
   }
+  // Not reached: the switch names every rule. Kept so that a rule added
+  // without a case gives the generic form rather than a missing return.
   return FALSE;
 }
 
