@@ -153,7 +153,8 @@ namespace {
 // neither, take a short path.
 __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL *Node,
                                                   const NodeRequirement &Row, UINTN Length,
-                                                  BOOLEAN AllowShortcuts, BOOLEAN InPath) {
+                                                  BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
+                                                  BOOLEAN InPath) {
   if (NodeType(Node) == MessagingDevicePath && NodeSubType(Node) == VendorNode::MessagingSubType &&
       AllowShortcuts && Length < VendorShortcutLength(Node)) {
     return FALSE;
@@ -164,7 +165,7 @@ __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL
     case AsciiParam:
       return AsciiParamReadsBack(Node, Row.StringOffset, Length);
     case AcpiExStrings:
-      return AcpiExStringsReadBack(Node, Row.StringOffset, Length);
+      return AcpiExStringsReadBack(Node, Row.StringOffset, Length, DisplayOnly != 0);
     case AsciiToEnd:
       return AsciiToEndReadsBack(Node, Row.StringOffset, Length);
     case AsciiField:
@@ -181,7 +182,8 @@ __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL
 
 }  // namespace
 
-UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts, BOOLEAN InPath) {
+UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
+                     BOOLEAN InPath) {
   const UINT8 Type = NodeType(Node);
   const UINT8 SubType = NodeSubType(Node);
   const UINTN Family = FamilySlot(Type);
@@ -203,13 +205,13 @@ UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcut
   const BOOLEAN MessagingVendor =
       Type == MessagingDevicePath && SubType == VendorNode::MessagingSubType;
   if ((Row.Rule != NoString || MessagingVendor) &&
-      !NodeFitsStrings(Node, Row, Length, AllowShortcuts, InPath)) {
+      !NodeFitsStrings(Node, Row, Length, DisplayOnly, AllowShortcuts, InPath)) {
     return NoNodeKind;
   }
   return RowIndex;
 }
 
 BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
-  return NodeHandlerRow(Node, AllowShortcuts, FALSE) != NoNodeKind;
+  return NodeHandlerRow(Node, FALSE, AllowShortcuts, FALSE) != NoNodeKind;
 }
 

@@ -68,7 +68,7 @@ BOOLEAN AsciiParamReadsBack(const VOID *Node, UINTN Offset, UINTN Length) {
   return ParamsReadBack(Scan);
 }
 
-BOOLEAN AcpiExStringsReadBack(const VOID *Node, UINTN Offset, UINTN Length) {
+BOOLEAN AcpiExStringsReadBack(const VOID *Node, UINTN Offset, UINTN Length, BOOLEAN EachAlone) {
   const UINTN HidEnd = AsciiNul(Node, Offset, Length);
   if (HidEnd == Length) {
     return FALSE;
@@ -81,10 +81,16 @@ BOOLEAN AcpiExStringsReadBack(const VOID *Node, UINTN Offset, UINTN Length) {
   if (CidEnd == Length) {
     return FALSE;
   }
+  // Written order: HID, CID, UID.
+  const UINTN Starts[3] = {Offset, UidEnd + 1, HidEnd + 1};
+  const UINTN Ends[3] = {HidEnd, CidEnd, UidEnd};
   ParamScan Scan = {};
-  ScanAscii(&Scan, Node, Offset, HidEnd);
-  ScanAscii(&Scan, Node, UidEnd + 1, CidEnd);
-  ScanAscii(&Scan, Node, HidEnd + 1, UidEnd);
+  for (UINTN String = 0; String < 3; String++) {
+    ScanAscii(&Scan, Node, Starts[String], Ends[String]);
+    if (EachAlone && Scan.Depth != 0) {
+      return FALSE;
+    }
+  }
   return ParamsReadBack(Scan);
 }
 

@@ -26,8 +26,10 @@ BOOLEAN AsciiParamReadsBack(const VOID *Node, UINTN Offset, UINTN Length);
 
 // The three NUL-terminated ASCII strings of an AcpiEx node, stored HID, UID,
 // CID from Offset and written HID, CID, UID: the three NULs lie within Length
-// and the three strings, in written order, read back as parameters.
-BOOLEAN AcpiExStringsReadBack(const VOID *Node, UINTN Offset, UINTN Length);
+// and the three strings, in written order, read back as parameters. EachAlone:
+// each string must also balance its own parentheses, for the display forms,
+// which write only some of the strings.
+BOOLEAN AcpiExStringsReadBack(const VOID *Node, UINTN Offset, UINTN Length, BOOLEAN EachAlone);
 
 // ASCII up to Length with no terminator (URI): no zero byte, and the bytes read
 // back as a parameter.

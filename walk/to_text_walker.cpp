@@ -141,7 +141,7 @@ __attribute__((always_inline)) inline void AppendNode(TextBuffer *Buffer, const 
                                                       BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts, BOOLEAN InPath) {
   // A node its handler may not read takes the generic form whatever the
   // table holds, so the table is searched only for a node that passes.
-  const UINTN Kind = NodeHandlerRow(Node, AllowShortcuts, InPath);
+  const UINTN Kind = NodeHandlerRow(Node, DisplayOnly, AllowShortcuts, InPath);
   if (Kind != NoNodeKind) {
     const NodeToTextHandler Handler =
         FindHandler(Tables->Handlers, NodeType(Node), NodeSubType(Node), Kind);

@@ -3,9 +3,12 @@
 // - the text of the node, inside a path and alone, reads back into the same
 //   bytes, and the text of those bytes is the first text again;
 // - the walker keeps the handler's own text exactly when that text reads back,
-//   and writes the generic form only when it does not.
+//   and writes the generic form only when it does not;
+// - a display form, which need not read back into the same node, still reads
+//   back as one node that leaves the nodes around it as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,10 +32,10 @@ const Bytes EndOfPath = HexBytes("7FFF0400");
 const std::u16string BeforeText = u"PciRoot(0x0)/";
 const std::u16string AfterText = u",Pci(0x1,0x0)";
 
-std::u16string ToText(const Bytes &Input, bool WholePath) {
+std::u16string ToText(const Bytes &Input, bool WholePath, bool DisplayOnly = false) {
   UINTN Length = 0;
-  CHAR16 *Text = WholePath ? DevicePathToText(&HostToTextTables, Input.data(), Input.size(), FALSE,
-                                              FALSE, &Length, nullptr)
+  CHAR16 *Text = WholePath ? DevicePathToText(&HostToTextTables, Input.data(), Input.size(),
+                                              DisplayOnly ? TRUE : FALSE, FALSE, &Length, nullptr)
                            : DeviceNodeToText(&HostToTextTables, Input.data(), Input.size(), FALSE,
                                               FALSE, &Length, nullptr);
   EXPECT_NE(Text, nullptr);
@@ -106,6 +109,31 @@ bool Check(const Bytes &Node, bool WholePath, Tally *Counts) {
   return true;
 }
 
+// The display form of Node inside a path: read back, the path holds the nodes
+// around it unchanged and one node where Node was.
+bool CheckDisplay(const Bytes &Node) {
+  Bytes Input = Before;
+  Input.insert(Input.end(), Node.begin(), Node.end());
+  Input.insert(Input.end(), After.begin(), After.end());
+  Input.insert(Input.end(), EndOfPath.begin(), EndOfPath.end());
+  const std::u16string Text = ToText(Input, true, true);
+  const std::optional<Bytes> Back = FromText(Text, true);
+  const std::size_t Around = Before.size() + After.size() + EndOfPath.size();
+  bool Good = Back && Back->size() >= Around + 4 &&
+              std::equal(Before.begin(), Before.end(), Back->begin()) &&
+              std::equal(After.begin(), After.end(), Back->end() - After.size() - EndOfPath.size());
+  if (Good) {
+    const std::size_t Middle = Back->size() - Around;
+    const std::uint8_t *Start = Back->data() + Before.size();
+    Good = (Start[2] | (Start[3] << 8)) == static_cast<int>(Middle);
+  }
+  if (!Good) {
+    ADD_FAILURE() << "display form: node " << HexString(Node) << "\n text " << Narrow(Text)
+                  << "\n reads back as " << (Back ? HexString(*Back) : std::string("nothing"));
+  }
+  return Good;
+}
+
 class StringRoundTrip : public ::testing::TestWithParam<NodeKind> {};
 
 TEST_P(StringRoundTrip, TextReadsBackAndTheGenericFormOnlyWhenNeeded) {
@@ -118,6 +146,7 @@ TEST_P(StringRoundTrip, TextReadsBackAndTheGenericFormOnlyWhenNeeded) {
     const Bytes Node = Kind.Generate(Random);
     Failures += Check(Node, true, &InPath) ? 0 : 1;
     Failures += Check(Node, false, &Alone) ? 0 : 1;
+    Failures += CheckDisplay(Node) ? 0 : 1;
   }
   // The alphabet reaches both sides of the check in both contexts.
   EXPECT_GT(InPath.HandlerKept, NodesPerKind / 20);

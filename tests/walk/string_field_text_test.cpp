@@ -131,6 +131,17 @@ TEST(StringFieldText, DisplayFormsOfStringsThatWouldCutTheText) {
   const Walked Display = WalkBothWays(Bbs("a,b") + Pci10 + End, true, true);
   EXPECT_EQ(Display.Text, "BbsPath(1,02000000612C6200)/Pci(0x1,0x0)");
   EXPECT_EQ(WalkBothWays(Bbs("ab") + End, true, true).Text, "BBS(HD,ab)");
+
+  // The full AcpiEx form writes all three strings, whose parentheses balance
+  // across them; the display form leaves out HidStr (Hid is not 0), so its
+  // ')' would close the node early.
+  const std::string CrossBalanced = N(2, 2, "D0410105" "00000000" "00000000" + AsciiZ("(") + AsciiZ(")") + AsciiZ(""));
+  EXPECT_EQ(WalkBothWays(CrossBalanced + End, true).Text, "AcpiEx(PNP0501,@@@0000,0x0,(,,))");
+  EXPECT_EQ(WalkBothWays(CrossBalanced + Pci10 + End, true, true).Text,
+            "AcpiPath(2,D041010500000000000000002800290000)/Pci(0x1,0x0)");
+  // Strings that each balance keep the display form.
+  const std::string EachBalanced = N(2, 2, "D0410105" "00000000" "00000000" + AsciiZ("(a)") + AsciiZ("b()") + AsciiZ(""));
+  EXPECT_EQ(WalkBothWays(EachBalanced + End, true, true).Text, "AcpiEx(PNP0501,,b())");
 }
 
 TEST(StringFieldText, IscsiTargetName) {
