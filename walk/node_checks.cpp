@@ -2,80 +2,90 @@
 
 #include "devpath/known_guids.h"
 #include "devpath/records.h"
+#include "walk/string_read_back.h"
 
 namespace {
 
-// The strings a handler reads up to their terminators.
-enum TerminatorRule : UINT8 {
-  NoTerminator,
-  AsciiAt,     // one ASCII string from Offset
-  ThreeAsciiAt,// three consecutive ASCII strings from Offset (AcpiEx)
-  WideAt,      // one CHAR16 string from Offset (file path)
+// The string fields a handler writes as text. Each rule's check (see
+// walk/string_read_back.h) is TRUE when the handler may read the string and its
+// text reads back into the same bytes; a node that fails it is written in the
+// generic form.
+enum StringRule : UINT8 {
+  NoString,
+  AsciiParam,    // one NUL-terminated ASCII string from Offset, ending the node
+  AcpiExStrings, // three NUL-terminated ASCII strings from Offset, ending the node
+  AsciiToEnd,    // ASCII from Offset to Length, no terminator (URI)
+  AsciiField,    // ASCII in the zero-filled 32-byte field at Offset (Wi-Fi SSID)
+  WideToEnd,     // CHAR16 units from Offset to Length, no terminator (USB WWID serial)
+  BarePath,      // NUL-terminated CHAR16 path from Offset that is the node's whole text
 };
 
 struct NodeRequirement {
   UINT8 Type;
   UINT8 SubType;
   UINT16 MinLength;  // bytes the handler reads whatever Length says
-  TerminatorRule Rule;
+  StringRule Rule;
   UINT8 StringOffset;
 };
 
 // clang-format off
 constexpr NodeRequirement Requirements[] = {
-    {PciNode::Type,           PciNode::SubType,           PciNode::Size,           NoTerminator, 0},
-    {PcCardNode::Type,        PcCardNode::SubType,        PcCardNode::Size,        NoTerminator, 0},
-    {MemoryMappedNode::Type,  MemoryMappedNode::SubType,  MemoryMappedNode::Size,  NoTerminator, 0},
-    {HardwareDevicePath,      VendorNode::HardwareSubType, VendorNode::MinSize,    NoTerminator, 0},
-    {ControllerNode::Type,    ControllerNode::SubType,    ControllerNode::Size,    NoTerminator, 0},
-    {BmcNode::Type,           BmcNode::SubType,           BmcNode::Size,           NoTerminator, 0},
-    {AcpiNode::Type,          AcpiNode::SubType,          AcpiNode::Size,          NoTerminator, 0},
-    {AcpiExNode::Type,        AcpiExNode::SubType,        AcpiExNode::MinSize,     ThreeAsciiAt, AcpiExNode::HidStr},
-    {AcpiAdrNode::Type,       AcpiAdrNode::SubType,       AcpiAdrNode::MinSize,    NoTerminator, 0},
-    {AtaNode::Type,           AtaNode::SubType,           AtaNode::Size,           NoTerminator, 0},
-    {ScsiNode::Type,          ScsiNode::SubType,          ScsiNode::Size,          NoTerminator, 0},
-    {FibreNode::Type,         FibreNode::SubType,         FibreNode::Size,         NoTerminator, 0},
-    {FibreExNode::Type,       FibreExNode::SubType,       FibreExNode::Size,       NoTerminator, 0},
-    {SasExNode::Type,         SasExNode::SubType,         SasExNode::Size,         NoTerminator, 0},
-    {NvmeNode::Type,          NvmeNode::SubType,          NvmeNode::Size,          NoTerminator, 0},
-    {UfsNode::Type,           UfsNode::SubType,           UfsNode::Size,           NoTerminator, 0},
-    {SdNode::Type,            SdNode::SubType,            SdNode::Size,            NoTerminator, 0},
-    {EmmcNode::Type,          EmmcNode::SubType,          EmmcNode::Size,          NoTerminator, 0},
-    {I1394Node::Type,         I1394Node::SubType,         I1394Node::Size,         NoTerminator, 0},
-    {UsbNode::Type,           UsbNode::SubType,           UsbNode::Size,           NoTerminator, 0},
-    {UsbWwidNode::Type,       UsbWwidNode::SubType,       UsbWwidNode::MinSize,    NoTerminator, 0},
-    {UnitNode::Type,          UnitNode::SubType,          UnitNode::Size,          NoTerminator, 0},
-    {UsbClassNode::Type,      UsbClassNode::SubType,      UsbClassNode::Size,      NoTerminator, 0},
-    {SataNode::Type,          SataNode::SubType,          SataNode::Size,          NoTerminator, 0},
-    {I2oNode::Type,           I2oNode::SubType,           I2oNode::Size,           NoTerminator, 0},
-    {MacNode::Type,           MacNode::SubType,           MacNode::Size,           NoTerminator, 0},
+    {PciNode::Type,           PciNode::SubType,           PciNode::Size,           NoString,      0},
+    {PcCardNode::Type,        PcCardNode::SubType,        PcCardNode::Size,        NoString,      0},
+    {MemoryMappedNode::Type,  MemoryMappedNode::SubType,  MemoryMappedNode::Size,  NoString,      0},
+    {HardwareDevicePath,      VendorNode::HardwareSubType, VendorNode::MinSize,    NoString,      0},
+    {ControllerNode::Type,    ControllerNode::SubType,    ControllerNode::Size,    NoString,      0},
+    {BmcNode::Type,           BmcNode::SubType,           BmcNode::Size,           NoString,      0},
+    {AcpiNode::Type,          AcpiNode::SubType,          AcpiNode::Size,          NoString,      0},
+    {AcpiExNode::Type,        AcpiExNode::SubType,        AcpiExNode::MinSize,     AcpiExStrings, AcpiExNode::HidStr},
+    {AcpiAdrNode::Type,       AcpiAdrNode::SubType,       AcpiAdrNode::MinSize,    NoString,      0},
+    {AtaNode::Type,           AtaNode::SubType,           AtaNode::Size,           NoString,      0},
+    {ScsiNode::Type,          ScsiNode::SubType,          ScsiNode::Size,          NoString,      0},
+    {FibreNode::Type,         FibreNode::SubType,         FibreNode::Size,         NoString,      0},
+    {FibreExNode::Type,       FibreExNode::SubType,       FibreExNode::Size,       NoString,      0},
+    {SasExNode::Type,         SasExNode::SubType,         SasExNode::Size,         NoString,      0},
+    {NvmeNode::Type,          NvmeNode::SubType,          NvmeNode::Size,          NoString,      0},
+    {UfsNode::Type,           UfsNode::SubType,           UfsNode::Size,           NoString,      0},
+    {SdNode::Type,            SdNode::SubType,            SdNode::Size,            NoString,      0},
+    {EmmcNode::Type,          EmmcNode::SubType,          EmmcNode::Size,          NoString,      0},
+    {I1394Node::Type,         I1394Node::SubType,         I1394Node::Size,         NoString,      0},
+    {UsbNode::Type,           UsbNode::SubType,           UsbNode::Size,           NoString,      0},
+    {UsbWwidNode::Type,       UsbWwidNode::SubType,       UsbWwidNode::MinSize,    WideToEnd,     UsbWwidNode::SerialNumber},
+    {UnitNode::Type,          UnitNode::SubType,          UnitNode::Size,          NoString,      0},
+    {UsbClassNode::Type,      UsbClassNode::SubType,      UsbClassNode::Size,      NoString,      0},
+    {SataNode::Type,          SataNode::SubType,          SataNode::Size,          NoString,      0},
+    {I2oNode::Type,           I2oNode::SubType,           I2oNode::Size,           NoString,      0},
+    {MacNode::Type,           MacNode::SubType,           MacNode::Size,           NoString,      0},
     // Gateway and mask (IPv4), prefix and gateway (IPv6) are read only when
     // Length is the full record size.
-    {Ipv4Node::Type,          Ipv4Node::SubType,          Ipv4Node::StaticIpAddress + 1, NoTerminator, 0},
-    {Ipv6Node::Type,          Ipv6Node::SubType,          Ipv6Node::IpAddressOrigin + 1, NoTerminator, 0},
-    {InfinibandNode::Type,    InfinibandNode::SubType,    InfinibandNode::Size,    NoTerminator, 0},
-    {UartNode::Type,          UartNode::SubType,          UartNode::Size,          NoTerminator, 0},
-    {MessagingDevicePath,     VendorNode::MessagingSubType, VendorNode::MinSize,   NoTerminator, 0},
-    {IscsiNode::Type,         IscsiNode::SubType,         IscsiNode::MinSize,      AsciiAt,      IscsiNode::TargetName},
-    {VlanNode::Type,          VlanNode::SubType,          VlanNode::Size,          NoTerminator, 0},
-    {DnsNode::Type,           DnsNode::SubType,           DnsNode::DnsServerIp,    NoTerminator, 0},
-    {UriNode::Type,           UriNode::SubType,           UriNode::MinSize,        NoTerminator, 0},
-    {BluetoothNode::Type,     BluetoothNode::SubType,     BluetoothNode::Size,     NoTerminator, 0},
-    {WifiNode::Type,          WifiNode::SubType,          WifiNode::Size,          NoTerminator, 0},
-    {BluetoothLeNode::Type,   BluetoothLeNode::SubType,   BluetoothLeNode::Size,   NoTerminator, 0},
-    {HdNode::Type,            HdNode::SubType,            HdNode::Size,            NoTerminator, 0},
-    {CdromNode::Type,         CdromNode::SubType,         CdromNode::Size,         NoTerminator, 0},
-    {MediaDevicePath,         VendorNode::MediaSubType,   VendorNode::MinSize,     NoTerminator, 0},
-    {MediaProtocolNode::Type, MediaProtocolNode::SubType, MediaProtocolNode::Size, NoTerminator, 0},
-    {FilePathNode::Type,      FilePathNode::SubType,      FilePathNode::MinSize,   WideAt,       FilePathNode::PathName},
-    {FvNode::Type,            FvNode::SubType,            FvNode::Size,            NoTerminator, 0},
-    {FvFileNode::Type,        FvFileNode::SubType,        FvFileNode::Size,        NoTerminator, 0},
-    {OffsetNode::Type,        OffsetNode::SubType,        OffsetNode::Size,        NoTerminator, 0},
-    {RamDiskNode::Type,       RamDiskNode::SubType,       RamDiskNode::Size,       NoTerminator, 0},
-    {BbsNode::Type,           BbsNode::SubType,           BbsNode::MinSize,        AsciiAt,      BbsNode::Description},
-    {EndDevicePath,           EndInstanceSubType,         EndNode::Size,           NoTerminator, 0},
+    {Ipv4Node::Type,          Ipv4Node::SubType,          Ipv4Node::StaticIpAddress + 1, NoString,      0},
+    {Ipv6Node::Type,          Ipv6Node::SubType,          Ipv6Node::IpAddressOrigin + 1, NoString,      0},
+    {InfinibandNode::Type,    InfinibandNode::SubType,    InfinibandNode::Size,    NoString,      0},
+    {UartNode::Type,          UartNode::SubType,          UartNode::Size,          NoString,      0},
+    {MessagingDevicePath,     VendorNode::MessagingSubType, VendorNode::MinSize,   NoString,      0},
+    {IscsiNode::Type,         IscsiNode::SubType,         IscsiNode::MinSize,      AsciiParam,    IscsiNode::TargetName},
+    {VlanNode::Type,          VlanNode::SubType,          VlanNode::Size,          NoString,      0},
+    {DnsNode::Type,           DnsNode::SubType,           DnsNode::DnsServerIp,    NoString,      0},
+    {UriNode::Type,           UriNode::SubType,           UriNode::MinSize,        AsciiToEnd,    UriNode::Uri},
+    {BluetoothNode::Type,     BluetoothNode::SubType,     BluetoothNode::Size,     NoString,      0},
+    {WifiNode::Type,          WifiNode::SubType,          WifiNode::Size,          AsciiField,    WifiNode::SsId},
+    {BluetoothLeNode::Type,   BluetoothLeNode::SubType,   BluetoothLeNode::Size,   NoString,      0},
+    {HdNode::Type,            HdNode::SubType,            HdNode::Size,            NoString,      0},
+    {CdromNode::Type,         CdromNode::SubType,         CdromNode::Size,         NoString,      0},
+    {MediaDevicePath,         VendorNode::MediaSubType,   VendorNode::MinSize,     NoString,      0},
+    {MediaProtocolNode::Type, MediaProtocolNode::SubType, MediaProtocolNode::Size, NoString,      0},
+    {FilePathNode::Type,      FilePathNode::SubType,      FilePathNode::MinSize,   BarePath,      FilePathNode::PathName},
+    {FvNode::Type,            FvNode::SubType,            FvNode::Size,            NoString,      0},
+    {FvFileNode::Type,        FvFileNode::SubType,        FvFileNode::Size,        NoString,      0},
+    {OffsetNode::Type,        OffsetNode::SubType,        OffsetNode::Size,        NoString,      0},
+    {RamDiskNode::Type,       RamDiskNode::SubType,       RamDiskNode::Size,       NoString,      0},
+    {BbsNode::Type,           BbsNode::SubType,           BbsNode::MinSize,        AsciiParam,    BbsNode::Description},
+    {EndDevicePath,           EndInstanceSubType,         EndNode::Size,           NoString,      0},
 };
 // clang-format on
+
+static_assert(WifiNode::SsId + WifiNode::SsIdSize <= WifiNode::Size,
+              "the SSID field lies within the length the Wi-Fi row requires");
 
 constexpr UINTN RequirementCount = sizeof(Requirements) / sizeof(Requirements[0]);
 // The rows follow the host table's rows one for one, so a row number here is
@@ -122,26 +132,6 @@ static_assert(RequirementsIndexable(), "every requirement row must fit the index
 
 constexpr RequirementIndex RequirementRows = BuildRequirementIndex();
 
-// Offset just past the NUL of the ASCII string at Offset, or 0 when no NUL lies
-// before Length.
-UINTN AsciiEnd(const VOID *Node, UINTN Offset, UINTN Length) {
-  for (; Offset < Length; Offset++) {
-    if (ReadU8(Node, Offset) == 0) {
-      return Offset + 1;
-    }
-  }
-  return 0;
-}
-
-BOOLEAN WideTerminated(const VOID *Node, UINTN Offset, UINTN Length) {
-  for (; Offset + 1 < Length; Offset += 2) {
-    if (ReadU16(Node, Offset) == 0) {
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
 // The messaging vendor node's short forms read past the GUID.
 UINTN VendorShortcutLength(const VOID *Node) {
   const UINT8 *Guid = NodeBytes(Node, VendorNode::Guid);
@@ -159,39 +149,41 @@ UINTN VendorShortcutLength(const VOID *Node) {
 namespace {
 
 // The checks past the minimum length: the vendor short forms' lengths and the
-// terminators. Out of line, so that the common node kinds, which need neither,
-// take a short path.
+// string fields. Out of line, so that the common node kinds, which need
+// neither, take a short path.
 __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL *Node,
                                                   const NodeRequirement &Row, UINTN Length,
-                                                  BOOLEAN AllowShortcuts) {
+                                                  BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
+                                                  BOOLEAN InPath) {
   if (NodeType(Node) == MessagingDevicePath && NodeSubType(Node) == VendorNode::MessagingSubType &&
       AllowShortcuts && Length < VendorShortcutLength(Node)) {
     return FALSE;
   }
   switch (Row.Rule) {
-    case NoTerminator:
+    case NoString:
       return TRUE;
-    case AsciiAt:
-      return AsciiEnd(Node, Row.StringOffset, Length) != 0;
-    case ThreeAsciiAt: {
-      UINTN Offset = Row.StringOffset;
-      for (int String = 0; String < 3; String++) {
-        Offset = AsciiEnd(Node, Offset, Length);
-        if (Offset == 0) {
-          return FALSE;
-        }
-      }
-      return TRUE;
-    }
-    case WideAt:
-      return WideTerminated(Node, Row.StringOffset, Length);
+    case AsciiParam:
+      return AsciiParamReadsBack(Node, Row.StringOffset, Length);
+    case AcpiExStrings:
+      return AcpiExStringsReadBack(Node, Row.StringOffset, Length, DisplayOnly != 0);
+    case AsciiToEnd:
+      return AsciiToEndReadsBack(Node, Row.StringOffset, Length);
+    case AsciiField:
+      return AsciiFieldReadsBack(Node, Row.StringOffset, Row.StringOffset + WifiNode::SsIdSize);
+    case WideToEnd:
+      return WideToEndReadsBack(Node, Row.StringOffset, Length);
+    case BarePath:
+      return BarePathReadsBack(Node, Row.StringOffset, Length, InPath);
   }
+  // Not reached: the switch names every rule. Kept so that a rule added
+  // without a case gives the generic form rather than a missing return.
   return FALSE;
 }
 
 }  // namespace
 
-UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
+UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
+                     BOOLEAN InPath) {
   const UINT8 Type = NodeType(Node);
   const UINT8 SubType = NodeSubType(Node);
   const UINTN Family = FamilySlot(Type);
@@ -212,13 +204,14 @@ UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcut
   // more than the minimum length.
   const BOOLEAN MessagingVendor =
       Type == MessagingDevicePath && SubType == VendorNode::MessagingSubType;
-  if ((Row.Rule != NoTerminator || MessagingVendor) &&
-      !NodeFitsStrings(Node, Row, Length, AllowShortcuts)) {
+  if ((Row.Rule != NoString || MessagingVendor) &&
+      !NodeFitsStrings(Node, Row, Length, DisplayOnly, AllowShortcuts, InPath)) {
     return NoNodeKind;
   }
   return RowIndex;
 }
 
 BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {
-  return NodeHandlerRow(Node, AllowShortcuts) != NoNodeKind;
+  return NodeHandlerRow(Node, FALSE, AllowShortcuts, FALSE) != NoNodeKind;
 }
+

@@ -138,10 +138,10 @@ void AppendGenericNode(TextBuffer *Buffer, const ToTextTables *Tables,
 
 __attribute__((always_inline)) inline void AppendNode(TextBuffer *Buffer, const ToTextTables *Tables,
                                                       const EFI_DEVICE_PATH_PROTOCOL *Node,
-                                                      BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts) {
+                                                      BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts, BOOLEAN InPath) {
   // A node its handler may not read takes the generic form whatever the
   // table holds, so the table is searched only for a node that passes.
-  const UINTN Kind = NodeHandlerRow(Node, AllowShortcuts);
+  const UINTN Kind = NodeHandlerRow(Node, DisplayOnly, AllowShortcuts, InPath);
   if (Kind != NoNodeKind) {
     const NodeToTextHandler Handler =
         FindHandler(Tables->Handlers, NodeType(Node), NodeSubType(Node), Kind);
@@ -244,7 +244,7 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
     if (AfterNode && !EndInstance) {
       AppendCharacter(&Buffer, u'/');
     }
-    AppendNode(&Buffer, Tables, Node, DisplayOnly, AllowShortcuts);
+    AppendNode(&Buffer, Tables, Node, DisplayOnly, AllowShortcuts, TRUE);
     // A lost piece leaves the record failed (Text null): the node whose text
     // could not be kept is the one reported.
     if (Buffer.Text == nullptr) {
@@ -276,7 +276,7 @@ CHAR16 *DeviceNodeToText(const ToTextTables *Tables, const VOID *Node, UINTN Siz
   // The end-of-path node has no text.
   if (!(NodeType(Input) == EndDevicePath && NodeSubType(Input) == EndEntireSubType)) {
     AppendNode(&Buffer, Tables, reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input),
-               DisplayOnly, AllowShortcuts);
+               DisplayOnly, AllowShortcuts, FALSE);
   }
   return Finish(&Buffer, TextLength, Info, 0, 0);
 }

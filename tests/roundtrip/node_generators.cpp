@@ -536,6 +536,120 @@ NodeBytesVector Generic(NodeRandom &R) {
   return N.Bytes;
 }
 
+// ---- Strings weighted toward the text syntax --------------------------------
+
+// Characters drawn mostly from those the from-text side gives a meaning, then
+// blanks, quotes, path characters and letters that start keywords, and now and
+// then any printable character. Zero comes only where a field has no
+// terminator (AllowZero).
+std::uint16_t SyntaxCharacter(NodeRandom &R, bool AllowZero, bool Wide) {
+  static const char Syntax[] = {',', '/', '(', ')', '"', '\\', ' ', '.', ':', 'P', 'c', 'i', 'x', '0', '-', '_'};
+  static const std::uint16_t WideUnits[] = {0x00E9, 0x4E2D, 0x20AC, 0xD83D, 0xDE00, 0x0100, 0xFF0C};
+  const std::uint64_t Pick = R.Below(100);
+  if (AllowZero && Pick < 4) return 0;
+  if (Wide && Pick < 9) return WideUnits[R.Below(sizeof(WideUnits) / sizeof(WideUnits[0]))];
+  if (!Wide && Pick < 9) return static_cast<std::uint16_t>(0x80 + R.Below(0x80));
+  if (Pick < 75) return static_cast<std::uint8_t>(Syntax[R.Below(sizeof(Syntax))]);
+  return static_cast<std::uint16_t>(0x20 + R.Below(0x5F));
+}
+
+// Up to MaxLength characters, short ones most often; now and then a keyword
+// and its parenthesis, or a balanced pair around a comma, as a whole.
+std::vector<std::uint16_t> SyntaxText(NodeRandom &R, std::size_t MaxLength, bool AllowZero, bool Wide) {
+  std::size_t Length = R.Chance(70) ? R.Below(std::min<std::size_t>(MaxLength, 10) + 1) : R.Below(MaxLength + 1);
+  std::vector<std::uint16_t> Text;
+  while (Text.size() < Length) {
+    if (R.Chance(8)) {
+      static const char *const Pieces[] = {"Pci(", "(a,b)", "(x)", "Uri(", "a/b", "),("};
+      for (const char *P = Pieces[R.Below(6)]; *P != 0 && Text.size() < Length; P++) Text.push_back(static_cast<std::uint8_t>(*P));
+    } else {
+      Text.push_back(SyntaxCharacter(R, AllowZero, Wide));
+    }
+  }
+  return Text;
+}
+
+void PutAsciiText(Node &N, std::size_t Offset, const std::vector<std::uint16_t> &Text) {
+  for (std::size_t Index = 0; Index < Text.size(); Index++) N.P8(Offset + Index, Text[Index]);
+}
+void PutWideText(Node &N, std::size_t Offset, const std::vector<std::uint16_t> &Text) {
+  for (std::size_t Index = 0; Index < Text.size(); Index++) N.P16(Offset + 2 * Index, Text[Index]);
+}
+
+NodeBytesVector BbsSyntax(NodeRandom &R) {
+  const auto Description = SyntaxText(R, 30, false, false);
+  Node N(5, 1, 9 + Description.size());
+  N.P16(4, R.Chance(50) ? 1 + R.Below(6) : R.U16());
+  N.P16(6, R.U16());
+  PutAsciiText(N, 8, Description);
+  return N.Bytes;
+}
+NodeBytesVector IscsiSyntax(NodeRandom &R) {
+  const auto Name = SyntaxText(R, 24, false, false);
+  Node N(3, 0x13, 19 + Name.size());
+  N.P16(4, R.Below(2));
+  static const std::uint16_t Auth[] = {0, 0x0800, 0x1000};
+  N.P16(6, (R.Below(2) << 1) | (R.Below(2) << 3) | Auth[R.Below(3)]);
+  N.RandomBytes(R, 8, 8);
+  N.P16(16, R.U16());
+  PutAsciiText(N, 18, Name);
+  return N.Bytes;
+}
+NodeBytesVector UriSyntax(NodeRandom &R) {
+  const auto Text = SyntaxText(R, 40, true, false);
+  Node N(3, 0x18, 4 + Text.size());
+  PutAsciiText(N, 4, Text);
+  return N.Bytes;
+}
+// The whole 32-byte field: a name, then zeros, or now and then bytes after
+// the first zero.
+NodeBytesVector WifiSyntax(NodeRandom &R) {
+  auto Ssid = SyntaxText(R, 32, false, false);
+  Node N(3, 0x1C, 36);
+  PutAsciiText(N, 4, Ssid);
+  if (Ssid.size() < 31 && R.Chance(10)) N.P8(4 + Ssid.size() + 1 + R.Below(31 - Ssid.size()), 1 + R.Below(255));
+  return N.Bytes;
+}
+NodeBytesVector UsbWwidSyntax(NodeRandom &R) {
+  const auto Serial = SyntaxText(R, 16, true, true);
+  Node N(3, 0x10, 10 + 2 * Serial.size());
+  N.P16(4, R.U16());
+  N.P16(6, R.U16());
+  N.P16(8, R.U16());
+  PutWideText(N, 10, Serial);
+  return N.Bytes;
+}
+// Both forms: with a string UID alone (AcpiExp, numeric UID 0) and with all
+// three strings (AcpiEx).
+NodeBytesVector AcpiExSyntax(NodeRandom &R) {
+  std::vector<std::uint16_t> Hid, Uid, Cid;
+  std::uint32_t UidNumber = 0;
+  if (R.Chance(30)) {
+    Uid = SyntaxText(R, 12, false, false);
+    if (Uid.empty()) Uid.push_back('U');
+  } else {
+    Hid = SyntaxText(R, 10, false, false);
+    Cid = SyntaxText(R, 10, false, false);
+    Uid = SyntaxText(R, 10, false, false);
+    if (Hid.empty() && Cid.empty() && !Uid.empty()) Hid.push_back('X');
+    UidNumber = R.U32();
+  }
+  Node N(2, 2, 19 + Hid.size() + Uid.size() + Cid.size());
+  N.P32(4, EisaId(R));
+  N.P32(8, UidNumber);
+  N.P32(12, EisaId(R));
+  PutAsciiText(N, 16, Hid);
+  PutAsciiText(N, 17 + Hid.size(), Uid);
+  PutAsciiText(N, 18 + Hid.size() + Uid.size(), Cid);
+  return N.Bytes;
+}
+NodeBytesVector FilePathSyntax(NodeRandom &R) {
+  const auto Name = SyntaxText(R, 40, false, true);
+  Node N(4, 4, 4 + 2 * (Name.size() + 1));
+  PutWideText(N, 4, Name);
+  return N.Bytes;
+}
+
 }  // namespace
 
 std::uint64_t NodeRandom::Number(unsigned Bits) {
@@ -608,6 +722,19 @@ const std::vector<NodeKind> &NodeKinds() {
       {"BBS", 5, 1, false, Bbs},
       {"EndInstance", 0x7F, 1, false, EndInstance},
       {"Generic", 0, 0, false, Generic},
+  };
+  return Kinds;
+}
+
+const std::vector<NodeKind> &StringNodeKinds() {
+  static const std::vector<NodeKind> Kinds = {
+      {"BBS", 5, 1, false, BbsSyntax},
+      {"iSCSI", 3, 0x13, false, IscsiSyntax},
+      {"Uri", 3, 0x18, false, UriSyntax},
+      {"WiFi", 3, 0x1C, false, WifiSyntax},
+      {"UsbWwid", 3, 0x10, false, UsbWwidSyntax},
+      {"AcpiEx", 2, 2, false, AcpiExSyntax},
+      {"FilePath", 4, 4, false, FilePathSyntax},
   };
   return Kinds;
 }

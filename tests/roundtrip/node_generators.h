@@ -46,3 +46,11 @@ inline void PrintTo(const NodeKind &Kind, std::ostream *Out) { *Out << Kind.Name
 // One entry per row of NodeToTextTable (the messaging vendor row twice, with
 // and without shortcuts), then nodes of kinds that have no row.
 const std::vector<NodeKind> &NodeKinds();
+
+// Nodes of every kind whose text holds a string (AcpiEx in both of its forms),
+// with strings drawn from an alphabet weighted toward the characters that the
+// from-text side reads as structure (',' '/' '(' ')' '"' and for fields
+// without a terminator the zero character), and ordinary text. The nodes are
+// as long as their records, so every terminator a handler looks for lies
+// within Length and nothing lies past the record.
+const std::vector<NodeKind> &StringNodeKinds();
