@@ -1,9 +1,8 @@
 // The module's only allocator and its byte primitives.
 //
 // Every block comes from SMRAM through the SMST and carries no header or size:
-// callers know their sizes. A block is released with PoolFree, which routes it to
-// the SMST or to boot services by whether its address lies in a recorded SMRAM
-// range.
+// callers know their sizes. A block is released with PoolFree, which gives it
+// back to the SMST; nothing here ever calls the boot services.
 #pragma once
 
 #include "uefi/smm_system_table.h"
@@ -20,7 +19,10 @@ VOID *PoolDuplicate(UINTN Size, const VOID *Source);
 // bytes of OldBuffer (which may be null); OldBuffer is freed. On failure null is
 // returned and OldBuffer is left untouched and still the caller's.
 VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer);
-// Releases a block to whichever allocator owns its address. Reports nothing.
+// Gives a block of PoolAllocate back to the SMST: always without a recorded
+// SMRAM map, otherwise when Buffer lies in a recorded range. Null, a pointer
+// outside every recorded range, and any pointer without an SMST are left
+// alone. Reports nothing.
 void PoolFree(VOID *Buffer);
 BOOLEAN IsSmramAddress(UINTN Address);
 
