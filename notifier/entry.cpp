@@ -58,6 +58,10 @@ void RunStartupList(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
 EFIAPI EFI_STATUS NotifierEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   RunStartupList(ImageHandle, SystemTable);
   EntryStatus = EFI_LOAD_ERROR;
+  // SaveJumpContext returns 0 when it saves and again, non-zero, when the set-up
+  // resumes the context; the second return re-enters this test without passing
+  // the code before it, so a coverage counter shows its false side as never
+  // taken although every entry takes it.
   if (SaveJumpContext(&ExitContext) == 0) {
     EFI_STATUS Status = NotifierInitialize(ImageHandle, SystemTable);
     // A success or warning always replaces the held status; an error replaces
