@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -402,7 +403,8 @@ TEST(PeImage, ReportsFilesThatCannotBeReadOrMapped) {
     std::string Message;
     if (setrlimit(RLIMIT_AS, &Limit) != 0) _exit(2);
     auto Image = PeImage::Load(File, Message);
-    _exit(Image == nullptr && Message.find("cannot map 50331648 bytes") != std::string::npos ? 0 : 3);
+    // exit, not _exit: a coverage build writes its counts on the way out.
+    std::exit(Image == nullptr && Message.find("cannot map 50331648 bytes") != std::string::npos ? 0 : 3);
   };
   EXPECT_EXIT(LoadUnderALimit(),
       ::testing::ExitedWithCode(0), "");
