@@ -8,3 +8,10 @@ if(NOTIFIER_BUILD_TESTS AND TARGET notifier_image AND Python3_Interpreter_FOUND)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/stack-usage --check
                    ${CMAKE_BINARY_DIR})
 endif()
+
+# The analysis itself against fixtures that hold each fault it must report.
+if(NOTIFIER_BUILD_TESTS AND TARGET notifier_image AND Python3_Interpreter_FOUND)
+  add_test(NAME ImageStack.ReportsEachFault
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/stack/reports_faults.sh ${NOTIFIER_IMAGE_CLANG}
+                   ${CMAKE_BINARY_DIR}/stack_fixture)
+endif()
