@@ -65,7 +65,10 @@ EFIAPI EFI_STATUS NotifierEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *System
   if (SaveJumpContext(&ExitContext) == 0) {
     EFI_STATUS Status = NotifierInitialize(ImageHandle, SystemTable);
     // A success or warning always replaces the held status; an error replaces
-    // it only while the held status is an error itself.
+    // it only while the held status is an error itself. Nothing but the line
+    // above writes the held status before this point, so today it is always
+    // EFI_LOAD_ERROR and the second test never fails; it is kept because it is
+    // the rule, should anything come to report a status before the set-up.
     if (!EFI_ERROR(Status) || EFI_ERROR(EntryStatus)) {
       EntryStatus = Status;
     }
