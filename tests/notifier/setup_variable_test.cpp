@@ -1,12 +1,15 @@
-// The Setup option at the edges of the variable's size, against a GetVariable
-// of this test's own that fills the caller's buffer past the data it reports
+// The Setup option at the edges of the variable's size, in the host build and
+// the loaded image, against a GetVariable of this test's own that fills the caller's buffer past the data it reports
 // with 0x01: an option read from a byte the platform did not write shows as 1.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "loader/pe_image.h"
 #include "notifier/entry.h"
 #include "notifier/handlers.h"
 #include "platform/sim_platform.h"
@@ -51,7 +54,29 @@ EFIAPI EFI_STATUS FixtureGetVariable(const CHAR16 *Name, const EFI_GUID *Vendor,
   return A.Status;
 }
 
-TEST(SetupVariable, OptionByteAtTheEdgesOfTheData) {
+enum class Target { Host, Image };
+
+// Runs the entry point of the host build or of a freshly loaded image on P.
+EFI_STATUS StartModule(Target Which, SimPlatform &P, std::unique_ptr<PeImage> &Image) {
+  if (Which == Target::Host) return NotifierEntry(&P, P.SystemTable());
+  std::string Error;
+  Image = PeImage::LoadFile(NOTIFIER_IMAGE_PATH, Error);
+  EXPECT_NE(Image, nullptr) << Error;
+  return Image == nullptr ? EFI_LOAD_ERROR : Image->Start(Image->Base(), P.SystemTable());
+}
+
+class SetupVariable : public ::testing::TestWithParam<Target> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Target::Image && (std::string(NOTIFIER_IMAGE_PATH).empty() ||
+                                        !std::filesystem::exists(NOTIFIER_IMAGE_PATH))) {
+      GTEST_SKIP() << "notifier.efi is not built";
+    }
+  }
+  void TearDown() override { ResetModuleState(); }
+};
+
+TEST_P(SetupVariable, OptionByteAtTheEdgesOfTheData) {
   struct Case {
     const char *What;
     EFI_STATUS Status;
@@ -75,36 +100,43 @@ TEST(SetupVariable, OptionByteAtTheEdgesOfTheData) {
     SCOPED_TRACE(C.What);
     ResetModuleState();
     SimPlatform P;
+    std::unique_ptr<PeImage> Image;
     Answer = {C.Status, C.Reported, C.Written, C.Byte};
     Request = {};
     P.RuntimeServices()->GetVariable = FixtureGetVariable;
     SetupS3Option = 0x77;
-    EXPECT_EQ(NotifierEntry(&P, P.SystemTable()), EFI_SUCCESS);
-    EXPECT_EQ(SetupS3Option, C.Option);
+    EXPECT_EQ(StartModule(GetParam(), P, Image), EFI_SUCCESS);
+    if (GetParam() == Target::Host) {
+      EXPECT_EQ(SetupS3Option, C.Option);
+    }
     EXPECT_EQ(Request.Calls, 1u);
     // The command the S3 handler sends first follows the option.
     P.RaiseSx(SxS3);
     ASSERT_FALSE(P.Commands().empty());
     EXPECT_EQ(P.Commands().front().Code, C.Option == 1 ? 0x35u : 0x34u);
-    ResetModuleState();
   }
 }
 
 // The request itself: name, vendor GUID bytes, no attributes, the buffer size.
-TEST(SetupVariable, Request) {
+TEST_P(SetupVariable, Request) {
   ResetModuleState();
   SimPlatform P;
+  std::unique_ptr<PeImage> Image;
   Answer = {EFI_NOT_FOUND, 0, 0, 0};
   Request = {};
   P.RuntimeServices()->GetVariable = FixtureGetVariable;
-  ASSERT_EQ(NotifierEntry(&P, P.SystemTable()), EFI_SUCCESS);
+  ASSERT_EQ(StartModule(GetParam(), P, Image), EFI_SUCCESS);
   EXPECT_EQ(Request.Name, u"Setup");
   const std::vector<UINT8> Vendor = {0x43, 0xD6, 0x87, 0xEC, 0xA4, 0xEB, 0xB5, 0x4B,
                                      0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9};
   EXPECT_EQ(Request.Vendor, Vendor);
   EXPECT_TRUE(Request.AttributesNull);
   EXPECT_EQ(Request.OfferedSize, 5409u);
-  ResetModuleState();
 }
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, SetupVariable, ::testing::Values(Target::Host, Target::Image),
+                         [](const ::testing::TestParamInfo<Target> &Info) {
+                           return Info.param == Target::Host ? "Host" : "Image";
+                         });
 
 }  // namespace
