@@ -16,8 +16,9 @@ VOID *PoolAllocate(UINTN Size);
 // A new block holding a copy of the Size bytes at Source; null on failure.
 VOID *PoolDuplicate(UINTN Size, const VOID *Source);
 // A new zero-filled block of NewSize bytes holding the first min(OldSize, NewSize)
-// bytes of OldBuffer (which may be null); OldBuffer is freed. On failure null is
-// returned and OldBuffer is left untouched and still the caller's.
+// bytes of OldBuffer (which may be null); OldBuffer is then released with
+// PoolFree. On failure null is returned and OldBuffer is left untouched and
+// still the caller's.
 VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer);
 // Gives a block of PoolAllocate back to the SMST: always without a recorded
 // SMRAM map, otherwise when Buffer lies in a recorded range. Null, a pointer
