@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -70,11 +71,8 @@ struct Directory {
 
 }  // namespace
 
-PeImage::~PeImage() {
-  if (Base_ != nullptr) {
-    munmap(Base_, MappedSize_);
-  }
-}
+// Load creates an image only once its memory is mapped.
+PeImage::~PeImage() { munmap(Base_, MappedSize_); }
 
 std::unique_ptr<PeImage> PeImage::LoadFile(const std::string &Path, std::string &Error) {
   std::ifstream In(Path, std::ios::binary);
@@ -82,8 +80,14 @@ std::unique_ptr<PeImage> PeImage::LoadFile(const std::string &Path, std::string 
     Error = Path + ": cannot open the image file";
     return nullptr;
   }
-  std::vector<std::uint8_t> Bytes((std::istreambuf_iterator<char>(In)),
-                                  std::istreambuf_iterator<char>());
+  // A read error (a folder opens but cannot be read) is thrown by the stream
+  // buffer rather than flagged on the stream.
+  std::vector<std::uint8_t> Bytes;
+  try {
+    Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  } catch (const std::exception &) {
+    In.setstate(std::ios::badbit);
+  }
   if (In.bad()) {
     Error = Path + ": cannot read the image file";
     return nullptr;
@@ -323,6 +327,8 @@ std::unique_ptr<PeImage> PeImage::Load(std::span<const std::uint8_t> File, std::
     Offset += BlockSize;
   }
 
+  // Kept although no test host refuses it: a kernel policy that forbids
+  // writable executable memory would.
   if (mprotect(Base, MappedSize, PROT_READ | PROT_WRITE | PROT_EXEC) != 0) {
     Error = "cannot make the image memory executable";
     return nullptr;

@@ -58,10 +58,17 @@ void RunStartupList(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
 EFIAPI EFI_STATUS NotifierEntry(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE *SystemTable) {
   RunStartupList(ImageHandle, SystemTable);
   EntryStatus = EFI_LOAD_ERROR;
+  // SaveJumpContext returns 0 when it saves and again, non-zero, when the set-up
+  // resumes the context; the second return re-enters this test without passing
+  // the code before it, so a coverage counter shows its false side as never
+  // taken although every entry takes it.
   if (SaveJumpContext(&ExitContext) == 0) {
     EFI_STATUS Status = NotifierInitialize(ImageHandle, SystemTable);
     // A success or warning always replaces the held status; an error replaces
-    // it only while the held status is an error itself.
+    // it only while the held status is an error itself. Nothing but the line
+    // above writes the held status before this point, so today it is always
+    // EFI_LOAD_ERROR and the second test never fails; it is kept because it is
+    // the rule, should anything come to report a status before the set-up.
     if (!EFI_ERROR(Status) || EFI_ERROR(EntryStatus)) {
       EntryStatus = Status;
     }

@@ -19,7 +19,8 @@ VOID *PoolAllocate(UINTN Size) {
 
 VOID *PoolDuplicate(UINTN Size, const VOID *Source) {
   VOID *Block = PoolAllocate(Size);
-  if (Block != nullptr && Size != 0 && Block != Source) {
+  // A fresh block never overlaps a live Source.
+  if (Block != nullptr && Size != 0) {
     CopyBytes(Block, Source, Size);
   }
   return Block;
@@ -37,7 +38,8 @@ VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer) {
     return Block;
   }
   UINTN Keep = OldSize < NewSize ? OldSize : NewSize;
-  if (Keep != 0 && Block != OldBuffer) {
+  // A fresh block never overlaps the still-live OldBuffer.
+  if (Keep != 0) {
     CopyBytes(Block, OldBuffer, Keep);
   }
   PoolFree(OldBuffer);
@@ -45,11 +47,17 @@ VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer) {
 }
 
 void PoolFree(VOID *Buffer) {
-  // A null pointer lies in no range and goes to boot services, which reject it.
-  if (IsSmramAddress(reinterpret_cast<UINTN>(Buffer))) {
+  // Every block the module hands out comes from SmmAllocatePool, so that is
+  // where a block goes back: always when no SMRAM map was recorded, and
+  // otherwise when the address lies in a recorded range. A pointer outside
+  // every recorded range is no block of the module's pool; it is left alone
+  // rather than passed to the boot services, whose table lies outside SMRAM
+  // and must not be called while an SMI is handled. Null is no block.
+  if (Buffer == nullptr || ModuleSmst == nullptr) {
+    return;
+  }
+  if (SmramRangeCount == 0 || IsSmramAddress(reinterpret_cast<UINTN>(Buffer))) {
     ModuleSmst->SmmFreePool(Buffer);
-  } else {
-    ModuleBootServices->FreePool(Buffer);
   }
 }
 

@@ -1,9 +1,8 @@
 // The module's only allocator and its byte primitives.
 //
 // Every block comes from SMRAM through the SMST and carries no header or size:
-// callers know their sizes. A block is released with PoolFree, which routes it to
-// the SMST or to boot services by whether its address lies in a recorded SMRAM
-// range.
+// callers know their sizes. A block is released with PoolFree, which gives it
+// back to the SMST; nothing here ever calls the boot services.
 #pragma once
 
 #include "uefi/smm_system_table.h"
@@ -17,10 +16,14 @@ VOID *PoolAllocate(UINTN Size);
 // A new block holding a copy of the Size bytes at Source; null on failure.
 VOID *PoolDuplicate(UINTN Size, const VOID *Source);
 // A new zero-filled block of NewSize bytes holding the first min(OldSize, NewSize)
-// bytes of OldBuffer (which may be null); OldBuffer is freed. On failure null is
-// returned and OldBuffer is left untouched and still the caller's.
+// bytes of OldBuffer (which may be null); OldBuffer is then released with
+// PoolFree. On failure null is returned and OldBuffer is left untouched and
+// still the caller's.
 VOID *PoolReallocate(UINTN OldSize, UINTN NewSize, VOID *OldBuffer);
-// Releases a block to whichever allocator owns its address. Reports nothing.
+// Gives a block of PoolAllocate back to the SMST: always without a recorded
+// SMRAM map, otherwise when Buffer lies in a recorded range. Null, a pointer
+// outside every recorded range, and any pointer without an SMST are left
+// alone. Reports nothing.
 void PoolFree(VOID *Buffer);
 BOOLEAN IsSmramAddress(UINTN Address);
 

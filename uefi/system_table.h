@@ -1,6 +1,7 @@
 // The UEFI system table, boot services and runtime services, member order and
-// offsets as the UEFI specification defines them. The module calls LocateProtocol,
-// FreePool and GetVariable; every other member is an opaque pointer.
+// offsets as the UEFI specification defines them. The module calls LocateProtocol
+// and GetVariable, during its entry point only; AllocatePool and FreePool keep
+// their types, and every other member is an opaque pointer.
 #pragma once
 
 #include "uefi/base.h"

@@ -46,15 +46,3 @@ inline void WriteU64(VOID *Base, UINTN Offset, UINT64 Value) {
   WriteU32(Base, Offset, static_cast<UINT32>(Value));
   WriteU32(Base, Offset + 4, static_cast<UINT32>(Value >> 32));
 }
-
-// A GUID stored at an arbitrary address, read field by field.
-inline EFI_GUID ReadGuid(const VOID *Base, UINTN Offset) {
-  EFI_GUID Guid;
-  Guid.Data1 = ReadU32(Base, Offset);
-  Guid.Data2 = ReadU16(Base, Offset + 4);
-  Guid.Data3 = ReadU16(Base, Offset + 6);
-  for (UINTN I = 0; I < 8; I++) {
-    Guid.Data4[I] = ReadU8(Base, Offset + 8 + I);
-  }
-  return Guid;
-}

@@ -154,7 +154,7 @@ const Scenario Scenarios[] = {
     {"no SMM Base2", [](SimPlatform &P) { P.Uninstall(SimProtocol::SmmBase2); },
      {E::PowerButton},
      {"entry EFI_NOT_FOUND", "event power-button", "no handler", "smram blocks in use: 0"},
-     1},  // the clean-up frees the null range list, which boot services reject
+     0},  // the clean-up's range list is null: no block, nothing is called
     {"no SMM Access2: no range list, handlers still work",
      [](SimPlatform &P) { P.Uninstall(SimProtocol::SmmAccess2); }, {E::PowerButton},
      Registered + Lines{"entry EFI_SUCCESS", "event power-button"} + PowerEvent +
@@ -257,20 +257,20 @@ const Scenario Scenarios[] = {
      },
      {},
      {"register power-button entry", "entry EFI_NOT_FOUND", "smram blocks in use: 0"}, 0},
-    {"map without the pool's region: the list goes to boot services",
+    {"map without the pool's region: the list lies in no range and is left, never handed to boot services",
      [](SimPlatform &P) {
        P.SetSmramMap({OtherRange});
        P.Uninstall(SimProtocol::SxDispatch);
      },
      {},
-     {"register power-button entry", "entry EFI_NOT_FOUND", "smram blocks in use: 1"}, 1},
-    {"empty map: the list goes to boot services",
+     {"register power-button entry", "entry EFI_NOT_FOUND", "smram blocks in use: 1"}, 0},
+    {"empty map: the list returns to SMRAM",
      [](SimPlatform &P) {
        P.SetSmramMap({});
        P.Uninstall(SimProtocol::PowerButtonDispatch);
      },
      {},
-     {"entry EFI_NOT_FOUND", "smram blocks in use: 1"}, 1},
+     {"entry EFI_NOT_FOUND", "smram blocks in use: 0"}, 0},
 };
 
 class EndToEnd : public ::testing::TestWithParam<Target> {

@@ -3,7 +3,10 @@
 #include "loader/pe_image.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -199,6 +202,8 @@ TEST(PeImage, RefusesDamagedExportDirectories) {
        "smaller than its 40-byte header"},
       {"no export directory", [](Bytes &B) { Put32(B, DirectoryEntry(0) + 4, 0); },
        "no export directory"},
+      {"function RVA zero", [](Bytes &B) { Put32(B, EdataFile + 0x28, 0); },
+       "at RVA 0x0 lies outside the image"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
@@ -283,6 +288,12 @@ TEST(PeImage, RefusesBadImagesWithPreciseMessages) {
        "DIR64 relocation target RVA 0x4008 lies outside the image"},
       {"relocations stripped", [](Bytes &B) { Put16(B, Coff + 18, 0x23); Put64(B, Opt + 24, 0x1000); },
        "relocations stripped"},
+      // Not on a page: the host cannot be asked for the preferred base at all.
+      {"relocations stripped, base off a page", [](Bytes &B) {
+         Put16(B, Coff + 18, 0x23);
+         Put64(B, Opt + 24, PreferredBase + 0x10);
+       },
+       "relocations stripped"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
@@ -334,6 +345,69 @@ TEST(PeImage, ReportsUnreadableFiles) {
   std::string Error;
   EXPECT_EQ(PeImage::LoadFile("/nonexistent/notifier.efi", Error), nullptr);
   EXPECT_EQ(Error, "/nonexistent/notifier.efi: cannot open the image file");
+}
+
+// Images that load although a part is missing or empty: fewer data directories
+// than the relocation directory's index (nothing is fixed up), and a section
+// with no virtual size (its raw size counts).
+TEST(PeImage, LoadsImagesWithoutOptionalParts) {
+  struct Case {
+    const char *What;
+    std::function<void(Bytes &)> Change;
+    bool Relocated;
+  };
+  const Case Cases[] = {
+      {"one data directory: exports only", [](Bytes &B) { Put32(B, Opt + 108, 1); }, false},
+      {"a section without a virtual size", [](Bytes &B) { Put32(B, Section(0) + 8, 0); }, true},
+      {"a section without raw data", [](Bytes &B) { Put32(B, Section(1) + 16, 0); Put32(B, DirectoryEntry(5) + 4, 0); },
+       false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    Bytes File = MakeImage();
+    C.Change(File);
+    std::string Error;
+    auto Image = PeImage::Load(File, Error);
+    ASSERT_NE(Image, nullptr) << Error;
+    const std::uint64_t Pointer = ReadU64(Image->Base(), PointerRva);
+    EXPECT_EQ(Pointer, C.Relocated ? reinterpret_cast<std::uint64_t>(Image->Base()) + EdataRva
+                                   : PreferredBase + EdataRva);
+    EXPECT_EQ(ReadU64(Image->Base(), ReturnedRva), PlainQword);
+    EXPECT_EQ(Image->FindExport("Alpha", &Error), Image->Base() + ReturnedRva) << Error;
+  }
+}
+
+// A file that opens but cannot be read (a folder) and an image the host has
+// no address space for.
+TEST(PeImage, ReportsFilesThatCannotBeReadOrMapped) {
+  std::string Error;
+  const std::string Folder = std::filesystem::temp_directory_path().string();
+  EXPECT_EQ(PeImage::LoadFile(Folder, Error), nullptr);
+  EXPECT_EQ(Error, Folder + ": cannot read the image file");
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs the address space this limit takes away";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer's shadow memory needs the address space this limit takes away";
+#endif
+#endif
+  const Bytes File = [] {
+    Bytes B = MakeImage();
+    Put32(B, Opt + 56, 48u << 20);  // within the loader's limit
+    return B;
+  }();
+  // The limit is taken after the file is in memory; only the mapping needs more.
+  auto LoadUnderALimit = [&File] {
+    rlimit Limit;
+    Limit.rlim_cur = Limit.rlim_max = 32u << 20;
+    std::string Message;
+    if (setrlimit(RLIMIT_AS, &Limit) != 0) _exit(2);
+    auto Image = PeImage::Load(File, Message);
+    // exit, not _exit: a coverage build writes its counts on the way out.
+    std::exit(Image == nullptr && Message.find("cannot map 50331648 bytes") != std::string::npos ? 0 : 3);
+  };
+  EXPECT_EXIT(LoadUnderALimit(),
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PeImage, LoadsTheBuiltImageAndFindsTheDispatchTables) {

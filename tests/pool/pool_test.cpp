@@ -116,7 +116,10 @@ TEST(PoolReallocate, RefusedAllocationLeavesTheOldBlockAlone) {
   EXPECT_TRUE(Platform.BootFrees.empty());
 }
 
-TEST(PoolReallocate, OldBlockOutsideSmramGoesBackToBootServices) {
+// A buffer the module's pool did not make keeps its contents in the new block
+// and is left to its owner: nothing is freed, and the boot services are never
+// called.
+TEST(PoolReallocate, OldBlockOutsideSmramIsLeftToItsOwner) {
   FakePoolPlatform Platform;
   UINT8 *Old = Platform.Outside();
   Old[0] = 0x42;
@@ -124,12 +127,13 @@ TEST(PoolReallocate, OldBlockOutsideSmramGoesBackToBootServices) {
   ASSERT_NE(Block, nullptr);
   EXPECT_EQ(Block[0], 0x42);
   EXPECT_EQ(Block[1], 0);
-  EXPECT_EQ(Platform.BootFrees, std::vector<VOID *>{Old});
+  EXPECT_EQ(Old[0], 0x42);
+  EXPECT_TRUE(Platform.BootFrees.empty());
   EXPECT_TRUE(Platform.SmmFrees.empty());
 }
 
-TEST(PoolFree, RoutesByTheRecordedSmramRanges) {
-  enum class Route { Smm, Boot };
+TEST(PoolFree, ReturnsBlocksInTheRecordedRangesToTheSmstOnly) {
+  enum class Route { Smm, None };
   struct Case {
     const char *What;
     std::ptrdiff_t FromArenaBegin;  // ignored for null
@@ -140,9 +144,9 @@ TEST(PoolFree, RoutesByTheRecordedSmramRanges) {
       {"first byte of the range", 0, false, Route::Smm},
       {"inside the range", 100, false, Route::Smm},
       {"last byte of the range", FakePoolPlatform::ArenaSize - 1, false, Route::Smm},
-      {"one past the range", FakePoolPlatform::ArenaSize, false, Route::Boot},
-      {"just below the range", -1, false, Route::Boot},
-      {"null pointer", 0, true, Route::Boot},
+      {"one past the range", FakePoolPlatform::ArenaSize, false, Route::None},
+      {"just below the range", -1, false, Route::None},
+      {"null pointer", 0, true, Route::None},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
@@ -153,18 +157,30 @@ TEST(PoolFree, RoutesByTheRecordedSmramRanges) {
     PoolFree(Address);
     const std::vector<VOID *> Freed{Address};
     EXPECT_EQ(Platform.SmmFrees, C.Expected == Route::Smm ? Freed : std::vector<VOID *>{});
-    EXPECT_EQ(Platform.BootFrees, C.Expected == Route::Boot ? Freed : std::vector<VOID *>{});
+    EXPECT_TRUE(Platform.BootFrees.empty());
   }
 }
 
-TEST(PoolFree, WithAnEmptyRangeListEveryBlockGoesToBootServices) {
+// Without a recorded map every block is one of SmmAllocatePool's.
+TEST(PoolFree, WithAnEmptyRangeListEveryBlockGoesToTheSmst) {
   FakePoolPlatform Platform;
   VOID *Block = PoolAllocate(8);
   ASSERT_NE(Block, nullptr);
   SmramRangeCount = 0;
   PoolFree(Block);
-  EXPECT_EQ(Platform.BootFrees, std::vector<VOID *>{Block});
+  PoolFree(nullptr);
+  EXPECT_EQ(Platform.SmmFrees, std::vector<VOID *>{Block});
+  EXPECT_TRUE(Platform.BootFrees.empty());
+}
+
+TEST(PoolFree, WithoutAnSmstCallsNothing) {
+  FakePoolPlatform Platform;
+  VOID *Block = PoolAllocate(8);
+  ASSERT_NE(Block, nullptr);
+  ModuleSmst = nullptr;
+  PoolFree(Block);
   EXPECT_TRUE(Platform.SmmFrees.empty());
+  EXPECT_TRUE(Platform.BootFrees.empty());
 }
 
 TEST(IsSmramAddress, HalfOpenRangesCheckedInOrder) {

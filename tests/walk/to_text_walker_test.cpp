@@ -515,4 +515,164 @@ TEST(DevicePathToText, OutOfMemoryNamesTheNodeWhoseTextWasLost) {
   EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
+// An IPv6 node whose text (159 characters) outruns the characters the walker
+// keeps in reserve for its 60 bytes, behind prefixes of every length, so that
+// the handler itself must grow the block somewhere: failing each allocation in
+// turn is a clean refusal naming a node at or before the one being written,
+// never a cut text.
+TEST(DevicePathToText, OutOfMemoryInsideAHandlerIsACleanRefusal) {
+  const std::string WideIpv6 =
+      N(3, 0x0D, std::string(64, 'F') + "FFFF" "FFFF" "FFFF" "02" "FF" + std::string(32, 'F'));
+  const std::string WideText =
+      "IPv6(FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF,0xFFFF,StatefulAutoConfigure,"
+      "FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF,0xFF,FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF:FFFF)";
+  ASSERT_EQ(NodeText(HexBytes(WideIpv6)), WideText);
+  const std::string Sata = N(3, 0x12, "0000" "0000" "0000");
+  std::size_t HandlerFailures = 0;
+  for (int Prefix = 0; Prefix <= 24; Prefix++) {
+    std::string Hex;
+    for (int I = 0; I < Prefix; I++) Hex += Sata;
+    const Bytes Input = HexBytes(Hex + WideIpv6 + WideIpv6 + End);
+    for (Mode Which : {Mode::Path, Mode::Node}) {
+      if (Which == Mode::Node && Prefix > 0) continue;
+      SCOPED_TRACE(std::to_string(Prefix) + " prefix nodes" + (Which == Mode::Node ? ", one node" : ""));
+      const Bytes Subject = Which == Mode::Node ? HexBytes(WideIpv6) : Input;
+      for (std::size_t K = 1; K < 8; K++) {
+        HostPool Pool;
+        Pool.FailAllocationsFrom(K);
+        DevicePathErrorInfo Info = {};
+        UINTN Length = 0;
+        CHAR16 *Text = Which == Mode::Path
+                           ? DevicePathToText(&HostToTextTables, Subject.data(), Subject.size(), FALSE,
+                                              FALSE, &Length, &Info)
+                           : DeviceNodeToText(&HostToTextTables, Subject.data(), Subject.size(), FALSE,
+                                              FALSE, &Length, &Info);
+        if (Text == nullptr) {
+          EXPECT_EQ(Info.Error, DevicePathOutOfMemory);
+          EXPECT_LE(Info.NodeIndex, static_cast<UINTN>(Prefix + 1));
+          HandlerFailures += Info.NodeIndex >= static_cast<UINTN>(Prefix) ? 1 : 0;
+        } else {
+          std::string Expected;
+          for (int I = 0; I < Prefix; I++) Expected += "Sata(0x0,0x0,0x0)/";
+          Expected += Which == Mode::Node ? WideText : WideText + "/" + WideText;
+          EXPECT_EQ(Narrow(std::u16string(Text, Length)), Expected);
+          PoolFree(Text);
+        }
+        EXPECT_EQ(Pool.LiveBlocks(), 0u);
+        EXPECT_EQ(Pool.BadFrees(), 0u);
+      }
+    }
+  }
+  EXPECT_GT(HandlerFailures, 0u);
+}
+
+// An End-type node is an instance break only with sub-type 0x01 and the end of
+// the path only with 0xFF; any other sub-type is an ordinary node in mid-path,
+// joined with '/' and written in the generic form, which reads back.
+TEST(DevicePathToText, EndTypeNodesOfOtherSubTypesAreOrdinaryNodes) {
+  const std::vector<PathCase> Cases = {
+      {Pci1F2 + "7F020400" + Pci10 + End, false, false, "Pci(0x1F,0x2)/Path(127,2)/Pci(0x1,0x0)"},
+      {"7F000400" + End, false, false, "Path(127,0)"},
+      {Pci1F2 + "7FFE0400" + EndInstance + Pci10 + End, false, false,
+       "Pci(0x1F,0x2)/Path(127,254),Pci(0x1,0x0)"},
+      {Pci1F2 + "7F0205000A" + End, false, false, "Pci(0x1F,0x2)/Path(127,2,0A)"},
+  };
+  for (const PathCase &Case : Cases) {
+    SCOPED_TRACE(Case.Expected);
+    EXPECT_EQ(PathText(Case.Hex), Case.Expected);
+  }
+  const std::optional<Bytes> Back = ReadBack("Path(127,2,0A)");
+  ASSERT_TRUE(Back.has_value());
+  EXPECT_EQ(HexString(*Back), "7F0205000A");
+}
+
+// A table that lacks a kind writes that kind's nodes in the generic form, with
+// the family keyword when the family table names it and Path(...) otherwise;
+// a copy of the host table (another address) gives the host's texts.
+TEST(DevicePathToText, TablesLackingAKindFallBackToTheGenericForm) {
+  const NodeToTextEntry PciOnly[] = {{1, 1, HandlerFor(1, 1)}, {0, 0, nullptr}};
+  const NodeTypeNameEntry NoFamilies[] = {{0, nullptr}};
+  std::vector<NodeToTextEntry> HostCopy;
+  for (const NodeToTextEntry *Row = NodeToTextTable; Row->Handler != nullptr; Row++) HostCopy.push_back(*Row);
+  HostCopy.push_back({0, 0, nullptr});
+  const NodeToTextEntry Empty[] = {{0, 0, nullptr}};
+  struct Case {
+    const char *What;
+    ToTextTables Tables;
+    std::string Expected;
+  };
+  const Case Cases[] = {
+      {"handler only for Pci", {PciOnly, NodeTypeNameTable}, "AcpiPath(1,D041030A00000000)/Pci(0x1F,0x2)/Msg(5,0300)"},
+      {"no families either", {PciOnly, NoFamilies}, "Path(2,1,D041030A00000000)/Pci(0x1F,0x2)/Path(3,5,0300)"},
+      {"no handlers", {Empty, NodeTypeNameTable}, "AcpiPath(1,D041030A00000000)/HardwarePath(1,021F)/Msg(5,0300)"},
+      {"a copy of the host table", {HostCopy.data(), NodeTypeNameTable}, "PciRoot(0x0)/Pci(0x1F,0x2)/USB(0x3,0x0)"},
+  };
+  const Bytes Input = HexBytes(PciRoot0 + Pci1F2 + Usb30 + End);
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    HostPool Pool;
+    UINTN Length = 0;
+    CHAR16 *Text = DevicePathToText(&C.Tables, Input.data(), Input.size(), FALSE, FALSE, &Length, nullptr);
+    ASSERT_NE(Text, nullptr);
+    EXPECT_EQ(Narrow(std::u16string(Text, Length)), C.Expected);
+    PoolFree(Text);
+    const Bytes Node = HexBytes(PciRoot0);
+    Text = DeviceNodeToText(&C.Tables, Node.data(), Node.size(), FALSE, FALSE, &Length, nullptr);
+    ASSERT_NE(Text, nullptr);
+    EXPECT_EQ(Narrow(std::u16string(Text, Length)), C.Expected.substr(0, C.Expected.find('/')));
+    PoolFree(Text);
+    EXPECT_EQ(Pool.LiveBlocks(), 0u);
+  }
+}
+
+// Info and TextLength are optional on success and on every kind of failure.
+TEST(DevicePathToText, OptionalOutputsMayBeNull) {
+  struct Case {
+    std::string Hex;
+    Mode Which;
+    std::size_t FailFrom;
+    bool Converts;
+    const char *What;
+  };
+  const Case Cases[] = {
+      {PciRoot0 + Pci1F2 + End, Mode::Path, 0, true, "a path"},
+      {Pci1F2, Mode::Node, 0, true, "a node"},
+      {Pci1F2, Mode::Path, 0, false, "no end node"},
+      {"0101", Mode::Node, 0, false, "a short header"},
+      {PciRoot0 + End, Mode::Path, 1, false, "no memory for the text"},
+      {Pci1F2, Mode::Node, 1, false, "no memory for a node's text"},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    const Bytes Input = HexBytes(C.Hex);
+    HostPool Pool;
+    Pool.FailAllocationsFrom(C.FailFrom);
+    CHAR16 *Text = C.Which == Mode::Path
+                       ? DevicePathToText(&HostToTextTables, Input.data(), Input.size(), FALSE, FALSE, nullptr, nullptr)
+                       : DeviceNodeToText(&HostToTextTables, Input.data(), Input.size(), FALSE, FALSE, nullptr, nullptr);
+    EXPECT_EQ(Text != nullptr, C.Converts);
+    PoolFree(Text);
+    EXPECT_EQ(Pool.LiveBlocks(), 0u);
+  }
+}
+
+TEST(DevicePathErrorText, NamesEveryError) {
+  struct Case {
+    DevicePathError Error;
+    const char *Text;
+  };
+  const Case Cases[] = {
+      {DevicePathOk, "no error"},
+      {DevicePathHeaderPastEnd, "node header runs past the end of the input"},
+      {DevicePathLengthTooShort, "node length is below 4"},
+      {DevicePathLengthPastEnd, "node length runs past the end of the input"},
+      {DevicePathNoEnd, "path has no end-of-path node"},
+      {DevicePathOutOfMemory, "out of memory"},
+      {static_cast<DevicePathError>(99), "unknown error"},
+  };
+  for (const Case &C : Cases) {
+    EXPECT_STREQ(DevicePathErrorText(C.Error), C.Text);
+  }
+}
+
 }  // namespace
