@@ -16,7 +16,7 @@ endif()
 # of tests/to_text are built in for their tables, and only the strict suite runs.
 if(NOTIFIER_BUILD_TESTS)
   file(GLOB STRICT_TO_TEXT_FAMILIES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/to_text/*_test.cpp)
-  list(FILTER STRICT_TO_TEXT_FAMILIES EXCLUDE REGEX "image_table_test\\.cpp$")
+  list(FILTER STRICT_TO_TEXT_FAMILIES EXCLUDE REGEX "(image_table|services_after_entry)_test\\.cpp$")
   add_executable(test_strict_to_text
                  ${CMAKE_SOURCE_DIR}/tests/strict/to_text_outputs/to_text_outputs_test.cpp
                  ${STRICT_TO_TEXT_FAMILIES})
