@@ -58,8 +58,10 @@ __attribute__((noinline)) BOOLEAN GrowFor(TextBuffer *Buffer, UINTN RestBytes) {
   return TRUE;
 }
 
+// A reserve counts the NUL among its characters, as GrowFor sizes it, so a
+// block just reserved for a node passes the test for that node.
 inline BOOLEAN KeepRoom(TextBuffer *Buffer, UINTN NodeBytes, UINTN RestBytes) {
-  return RoomInPlace(Buffer, RoomFor(NodeBytes)) || GrowFor(Buffer, RestBytes);
+  return RoomInPlace(Buffer, RoomFor(NodeBytes) - 1) || GrowFor(Buffer, RestBytes);
 }
 
 // Kind: the row of the node's kind in the host table (NodeHandlerRow). The

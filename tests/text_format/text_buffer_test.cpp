@@ -220,6 +220,80 @@ TEST(TextBuffer, LargestPiece) {
 
 TEST(TextBuffer, NullRecord) {
   EXPECT_EQ(TextBufferAppend(nullptr, u"x"), nullptr);
+  EXPECT_EQ(TextBufferAppend(nullptr, u"%02x", 0x0A), nullptr);
+}
+
+// "%02x" of a byte is written without the engine when it fits; the text and the
+// growth must be exactly the general rule's, at the room's edges too.
+TEST(TextBuffer, BytePiecesFollowTheGrowthRule) {
+  HostPool Pool;
+  struct Step {
+    UINT64 Value;
+    const CHAR16 *Appended;
+    UINTN Length;          // after the append
+    UINTN AllocatedBytes;  // after the append
+    bool Grows;
+  };
+  const Step Steps[] = {
+      {0x0A, u"0A", 5, 16, false},         // after "abc" (16 bytes): needs 12
+      {0x00, u"00", 7, 16, false},         // needs exactly 16: no growth
+      {0xFF, u"FF", 9, 26, true},          // needs 20 > 16: (7 + 4 + 2) x 2
+      {0x100, u"100", 12, 26, false},      // not a byte: the engine's digits, exactly 26
+      {0x5C, u"5C", 14, 36, true},         // needs 30 > 26: (12 + 4 + 2) x 2
+      {0xC3, u"C3", 16, 36, false},        // needs 34
+      {~0ULL, u"FFFFFFFF", 24, 68, true},  // a 32-bit -1: (16 + 16 + 2) x 2
+      {0x01, u"01", 26, 68, false},
+  };
+  TextBuffer Buffer = {};
+  ASSERT_NE(TextBufferAppend(&Buffer, u"abc"), nullptr);
+  ASSERT_EQ(Buffer.AllocatedBytes, 16u);
+  std::u16string Expected = u"abc";
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(S.Value);
+    const UINTN AllocationsBefore = Pool.Allocations();
+    ASSERT_EQ(TextBufferAppend(&Buffer, u"%02x", S.Value), Buffer.Text);
+    Expected += S.Appended;
+    EXPECT_EQ(TextOf(Buffer), Expected);
+    EXPECT_EQ(Buffer.Length, S.Length);
+    EXPECT_EQ(Buffer.AllocatedBytes, S.AllocatedBytes);
+    EXPECT_EQ(Pool.Allocations() - AllocationsBefore, S.Grows ? 1u : 0u);
+    ExpectWellFormed(Buffer);
+  }
+  PoolFree(Buffer.Text);
+}
+
+TEST(TextBuffer, BytePieceOnARecordWithoutRoom) {
+  HostPool Pool;
+  // A fresh record gets its first block by the rule; a failed one stays failed.
+  TextBuffer Fresh = {};
+  EXPECT_EQ(TextBufferAppend(&Fresh, u"%02x", 0x7), Fresh.Text);
+  EXPECT_EQ(TextOf(Fresh), u"07");
+  EXPECT_EQ(Fresh.AllocatedBytes, 12u);  // (0 + 4 + 2) x 2
+  ExpectWellFormed(Fresh);
+  PoolFree(Fresh.Text);
+  // Two characters of room hold the digits but not the NUL: the block grows.
+  TextBuffer Short = {};
+  TextBufferAppend(&Short, u"abcd");  // 20 bytes
+  TextBufferAppend(&Short, u"efgh");  // needs 18: two characters of room left
+  ASSERT_EQ(Short.AllocatedBytes, 20u);
+  EXPECT_EQ(TextBufferAppend(&Short, u"%02x", 0xE9), Short.Text);
+  EXPECT_EQ(TextOf(Short), u"abcdefghE9");
+  EXPECT_EQ(Short.AllocatedBytes, 28u);  // (8 + 4 + 2) x 2
+  ExpectWellFormed(Short);
+  PoolFree(Short.Text);
+  TextBuffer Failed = {nullptr, 0, TextBufferFailedBytes};
+  const UINTN Allocations = Pool.Allocations();
+  EXPECT_EQ(TextBufferAppend(&Failed, u"%02x", 0x7), nullptr);
+  ExpectFailed(Failed);
+  EXPECT_EQ(Pool.Allocations(), Allocations);
+  // A block whose room is above the engine's limit fails the record, as for
+  // any other piece.
+  TextBuffer Huge = {static_cast<CHAR16 *>(PoolAllocate(2000004)), 0, 2000004};
+  ASSERT_NE(Huge.Text, nullptr);
+  ZeroBytes(Huge.Text, Huge.AllocatedBytes);
+  EXPECT_EQ(TextBufferAppend(&Huge, u"%02x", 0x7), nullptr);
+  ExpectFailed(Huge);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
 }  // namespace
