@@ -5,9 +5,10 @@
 // format unit (nothing is written then, so the output unit does not matter).
 // Both loops take the plain number directives that most device path text is
 // made of through the same parse (ParseSimpleNumber), so the field a number
-// prints is the field it measures. The CHAR16-to-CHAR16 printing loop, the
-// text buffer's, also writes the bare %s, %S, %a, %g and %c itself, whose
-// field is simply their text (cut at the end of the buffer). Every other
+// prints is the field it measures. The printing loops also write the bare %g
+// themselves, and the CHAR16-to-CHAR16 one, the text buffer's, the bare %s,
+// %S, %a and %c too: the field of each is simply its text (cut at the end of
+// the buffer). Every other
 // directive goes through the general, out-of-line directive routine, which
 // measures with an empty output window, so that every unit printing would
 // write is counted by the code that would write it.
@@ -89,7 +90,7 @@ __attribute__((always_inline)) inline UINTN MeasureCore(const FormatChar *Format
 // full the rest of the format is not read. *Stop receives the position of the
 // first format unit not read: the NUL when the whole format was read.
 // Hot: the CHAR16-to-CHAR16 pairing of the text buffer, which also copies
-// literals four at a time and takes the bare text conversions inline; the
+// literals four at a time and takes the bare %s, %S, %a and %c inline; the
 // other pairings leave those to the general code, which gives the same units,
 // to keep the module small.
 template <bool Hot, typename FormatChar, typename OutputChar>
@@ -166,9 +167,10 @@ __attribute__((always_inline)) inline UINTN PrintCore(OutputChar *Buffer, UINTN 
       const UINT16 Conversion = F[1];
       // The bare text conversions: with no width or precision their field is
       // the whole text, cut at End, or for %c one unit (a zero character pads
-      // to one space), for which there is always room here.
-      if (Hot && (Conversion == 's' || Conversion == 'S' || Conversion == 'a' ||
-                  Conversion == 'g' || Conversion == 'c')) {
+      // to one space), for which there is always room here. Every pairing
+      // takes the bare %g here, the hot one the others too.
+      if (Conversion == 'g' || (Hot && (Conversion == 's' || Conversion == 'S' ||
+                                        Conversion == 'a' || Conversion == 'c'))) {
         if (Next < SlotCount) {
           Next++;
         }
@@ -177,7 +179,12 @@ __attribute__((always_inline)) inline UINTN PrintCore(OutputChar *Buffer, UINTN 
           const CHAR16 Character = static_cast<CHAR16>(Slot);
           *P++ = static_cast<OutputChar>(Character != 0 ? Character : u' ');
         } else if (Conversion == 'g') {
-          P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(GuidConversionText(Slot, Scratch)));
+          if (Slot != 0 && End - P >= static_cast<INTN>(GuidTextLength)) {
+            GuidTextInto(P, reinterpret_cast<const VOID *>(static_cast<UINTN>(Slot)));
+            P += GuidTextLength;
+          } else {
+            P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(GuidConversionText(Slot, Scratch)));
+          }
         } else if (Slot == 0) {
           P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(NullStringText));
         } else if (Conversion == 'a') {
