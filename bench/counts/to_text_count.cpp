@@ -4,11 +4,14 @@
 //   to_text_count vendor LENGTH   a hardware vendor node of LENGTH bytes
 //                                 (20 to 65535) and the end node
 //   to_text_count path NAME       one of the realistic paths (GptBootDisk, ...)
+//   to_text_count peer NAME       the same path through the efivar library's
+//                                 efidp_format_device_path into a large
+//                                 enough stack buffer (when built with it)
 //
 // Converts the path twice to warm up, then once more with callgrind's
 // collection switched on around exactly the DevicePathToText call (the
-// text's PoolFree stays outside). The pool is the heap-backed HostPool
-// (malloc and a std::map entry a block). Prints the text's length and the
+// text's PoolFree stays outside). The pool is MallocPool, plain malloc and
+// free as the C library binds it. Prints the text's length and the
 // allocations the counted conversion made.
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +27,16 @@
 #define COUNT_TOGGLE() ((void)0)
 #endif
 
+#if defined(HAVE_LIBEFIVAR)
+// The library's headers carry no C++ linkage block of their own.
+extern "C" {
+#include <efivar.h>
+#include <efivar-dp.h>
+}
+#endif
+
 #include "notifier/pool.h"
-#include "tests/support/host_pool.h"
+#include "bench/malloc_pool.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"
 
@@ -70,7 +81,7 @@ std::vector<std::uint8_t> VendorPath(std::size_t Length) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: to_text_count vendor LENGTH | to_text_count path NAME\n");
+  std::fprintf(stderr, "usage: to_text_count vendor LENGTH | to_text_count path|peer NAME\n");
   return 2;
 }
 
@@ -90,7 +101,7 @@ int main(int Argc, char **Argv) {
       return 2;
     }
     Path = VendorPath(static_cast<std::size_t>(Length));
-  } else if (std::strcmp(Argv[1], "path") == 0) {
+  } else if (std::strcmp(Argv[1], "path") == 0 || std::strcmp(Argv[1], "peer") == 0) {
     for (const RealisticPath &P : RealisticPaths) {
       if (std::strcmp(P.Name, Argv[2]) == 0) {
         Path = HexBytes(P.Hex);
@@ -104,13 +115,35 @@ int main(int Argc, char **Argv) {
   } else {
     return Usage();
   }
-  HostPool Pool;
+  if (std::strcmp(Argv[1], "peer") == 0) {
+#if defined(HAVE_LIBEFIVAR)
+    const_efidp Dp = reinterpret_cast<const_efidp>(Path.data());
+    char Buffer[4096];
+    ssize_t Written = 0;
+    for (int Warm = 0; Warm < 2; Warm++) {
+      Written = efidp_format_device_path(Buffer, sizeof Buffer, Dp, static_cast<ssize_t>(Path.size()));
+    }
+    COUNT_TOGGLE();
+    Written = efidp_format_device_path(Buffer, sizeof Buffer, Dp, static_cast<ssize_t>(Path.size()));
+    COUNT_TOGGLE();
+    if (Written < 0) {
+      std::fprintf(stderr, "to_text_count: the peer refused the path\n");
+      return 1;
+    }
+    std::printf("text %lld characters, 0 allocations\n", static_cast<long long>(Written));
+    return 0;
+#else
+    std::fprintf(stderr, "to_text_count: built without the efivar library\n");
+    return 1;
+#endif
+  }
+  MallocPool Pool;
   UINTN Length = 0;
   for (int Warm = 0; Warm < 2; Warm++) {
     PoolFree(DevicePathToText(&HostToTextTables, Path.data(), Path.size(), FALSE, Shortcuts,
                               &Length, nullptr));
   }
-  const std::size_t Before = Pool.Allocations();
+  const std::size_t Before = MallocPool::Count();
   COUNT_TOGGLE();
   CHAR16 *Text =
       DevicePathToText(&HostToTextTables, Path.data(), Path.size(), FALSE, Shortcuts, &Length, nullptr);
@@ -120,7 +153,7 @@ int main(int Argc, char **Argv) {
     return 1;
   }
   std::printf("text %llu characters, %zu allocations\n", static_cast<unsigned long long>(Length),
-              Pool.Allocations() - Before);
+              MallocPool::Count() - Before);
   PoolFree(Text);
   return 0;
 }
