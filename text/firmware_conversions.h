@@ -5,7 +5,9 @@
 
 #include "uefi/base.h"
 
-// The engine's per-call scratch: the longest text made there is 37 characters.
+// The engine's per-call scratch. The longest texts made there are a GUID's 36
+// characters and a NUL; a number's digits take at most 20, a time at most 22
+// ("255/255/65535  255:255") and an unnamed status 8.
 constexpr UINTN FormatScratchBytes = 38;
 
 // The characters of a GUID's text.

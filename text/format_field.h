@@ -84,6 +84,10 @@ template <typename OutputChar, typename TextChar>
 inline void PutField(Output<OutputChar> &Out, const Field &F, const TextChar *Text,
                      BOOLEAN Grouping, UINTN GroupPhase) {
   const UINTN Prefix = F.Prefix != 0 ? 1 : 0;
+  // The layouts keep Lead + Pad (or Pad + Trail) within the width or the
+  // precision, below 2^63, so this sum does not overflow as the fields are made
+  // today; the check is kept so that a field can never count fewer units than
+  // it writes should a layout change.
   UINTN Units = 0;
   if (__builtin_add_overflow(F.Lead, Prefix, &Units) ||
       __builtin_add_overflow(Units, F.Pad, &Units) ||

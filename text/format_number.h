@@ -108,8 +108,9 @@ inline void LayoutNumber(Output<OutputChar> &Out, UINT64 Value, UINTN Flags, UIN
     const UINTN Room = static_cast<UINTN>(Out.End - Out.Position);
     if (Pad <= Room && Count <= Room - Pad) {
       OutputChar *P = FillUnchecked(Out.Position, Pad, (Flags & FmtZeroFill) != 0 ? '0' : ' ');
+      // Needed is not added to: only a measurement reads it, and a measured
+      // field never fits the empty window of one.
       Out.Position = CopyUnchecked(P, Digits, Count);
-      AddNeeded(Out, Pad + Count);
       return;
     }
   }
@@ -119,10 +120,9 @@ inline void LayoutNumber(Output<OutputChar> &Out, UINT64 Value, UINTN Flags, UIN
   }
   UINTN GroupPhase = 0;
   if (Grouping) {
+    // Grouping set the precision to 1, so even zero has its digit here.
     GroupPhase = (3 - Count % 3) % 3;
-    if (Count > 0) {
-      Count += (Count - 1) / 3;
-    }
+    Count += (Count - 1) / 3;
   }
   const UINTN Index = Prefix != 0 ? 1 : 0;
   Count += Index;
@@ -241,8 +241,11 @@ __attribute__((always_inline)) inline const FormatChar *ParseSimpleNumber(
     } else {
       return nullptr;
     }
-    while (Count < 20 && Value >= PowersOfTen[Count]) {
-      Count++;
+    // One digit below 10; otherwise the bit length gives the digit count or
+    // one less, and the table tells which.
+    if (Value >= 10) {
+      const UINTN Guess = ((64 - static_cast<UINTN>(__builtin_clzll(Value))) * 1233) >> 12;
+      Count = Guess + (Value >= PowersOfTen[Guess] ? 1 : 0);
     }
     N.Hex = FALSE;
   }

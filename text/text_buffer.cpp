@@ -95,3 +95,31 @@ CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
   }
   return AppendMeasured(Buffer, Format, Arguments);
 }
+
+CHAR16 *TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format) {
+  // Copied while each character is a plain one and the room holds it; the
+  // piece fits when its NUL is reached within the room, which is then exactly
+  // the growth rule's test. Anything else goes to the general append, which
+  // prints the piece again over what was copied.
+  if (Buffer != nullptr && Buffer->Text != nullptr && Format != nullptr) {
+    const UINTN Length = Buffer->Length;
+    const UINTN Room = (Buffer->AllocatedBytes - 2 * Length) / 2;
+    if (Room <= MaxTextLength) {
+      CHAR16 *const P = Buffer->Text + Length;
+      for (UINTN Index = 0; Index < Room; Index++) {
+        const CHAR16 Ch = Format[Index];
+        if (Ch == 0) {
+          P[Index] = 0;
+          Buffer->Length = Length + Index;
+          return Buffer->Text;
+        }
+        if (Ch == u'%' || Ch == u'\n' || Ch == u'\r') {
+          break;
+        }
+        P[Index] = Ch;
+      }
+    }
+  }
+  const FormatArguments None = {nullptr, 0};
+  return TextBufferAppendList(Buffer, Format, &None);
+}

@@ -32,6 +32,11 @@ inline BOOLEAN TextBufferFailed(const TextBuffer *Buffer) {
 CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
                              const FormatArguments *Arguments);
 
+// TextBufferAppendList with no arguments. A format of plain characters (no
+// '%', LF or CR) that fits the room left is copied without the engine; it is
+// the text the engine would print.
+CHAR16 *TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format);
+
 namespace text_buffer_detail {
 
 // TRUE when Format is exactly "%02x". The handlers' formats are constant
@@ -69,6 +74,9 @@ inline BOOLEAN AppendByteHexInPlace(TextBuffer *Buffer, UINT64 Value) {
 // the engine would print, and every other case takes the general append.
 template <typename... T>
 inline CHAR16 *TextBufferAppend(TextBuffer *Buffer, const CHAR16 *Format, T... Values) {
+  if constexpr (sizeof...(T) == 0) {
+    return TextBufferAppendPlain(Buffer, Format);
+  }
   const UINT64 Slots[sizeof...(T) + 1] = {FormatSlot(Values)..., 0};
   if constexpr (sizeof...(T) == 1) {
     if (Format != nullptr && text_buffer_detail::IsByteHexFormat(Format) &&

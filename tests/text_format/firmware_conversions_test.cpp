@@ -56,6 +56,27 @@ TEST(GuidConversion, Texts) {
   }
 }
 
+// The longest text each conversion makes in the engine's scratch, printed
+// whole in every pairing and in a field wider than it (the sanitizer builds
+// see any write past the scratch).
+TEST(FirmwareConversions, LongestScratchTexts) {
+  const EFI_TIME Largest = MakeTime(65535, 255, 255, 255, 255);
+  const std::vector<FormatRow> Rows = {
+      {"%g", {Ptr(&OnesGuid)}, "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"},
+      {"%40g|", {Ptr(&OnesGuid)}, "    FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF|"},
+      {"%t", {Ptr(&Largest)}, "255/255/65535  255:255"},
+      {"%24t|", {Ptr(&Largest)}, "  255/255/65535  255:255|"},
+      {"%r", {0x7FFFFFFFFFFFFFFFull}, "FFFFFFFF"},
+      {"%lu", {~0ULL}, "18446744073709551615"},
+      {"%,lu", {~0ULL}, "18,446,744,073,709,551,615"},
+      {"%ld", {Int(INT64_MIN)}, "-9223372036854775808"},
+  };
+  for (const FormatRow &Row : Rows) {
+    SCOPED_TRACE(Row.Format);
+    CheckRow(Row);
+  }
+}
+
 TEST(TimeConversion, Texts) {
   const EFI_TIME Spring = MakeTime(2024, 3, 7, 9, 5);
   const EFI_TIME Eve = MakeTime(1999, 12, 31, 23, 59);
