@@ -262,6 +262,37 @@ TEST(TextBuffer, BytePiecesFollowTheGrowthRule) {
   PoolFree(Buffer.Text);
 }
 
+// Pieces without arguments: plain characters are copied as they are, anything
+// the engine treats specially is printed by it, and the growth is the rule's.
+TEST(TextBuffer, PiecesWithoutArguments) {
+  HostPool Pool;
+  struct Step {
+    const CHAR16 *Piece;
+    const CHAR16 *Appended;
+    UINTN AllocatedBytes;  // after the append
+  };
+  const Step Steps[] = {
+      {u"Sata(", u"Sata(", 24},   // (0 + 10 + 2) x 2
+      {u"", u"", 24},
+      {u"a%%b", u"a%b", 24},      // needs 18 for the 3 characters printed
+      {u"x\n", u"x\r\n", 24},   // LF prints as CR LF: needs exactly 24
+      {u"\r", u"\r", 30},        // needs 26 > 24: (11 + 2 + 2) x 2
+      {u"50%", u"50", 30},        // a '%' that ends the format prints nothing; exactly 30
+      {u"tail", u"tail", 48},     // needs 38 > 30: (14 + 8 + 2) x 2
+  };
+  TextBuffer Buffer = {};
+  std::u16string Expected;
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(std::u16string(S.Piece).size());
+    ASSERT_EQ(TextBufferAppend(&Buffer, S.Piece), Buffer.Text);
+    Expected += S.Appended;
+    EXPECT_EQ(TextOf(Buffer), Expected);
+    EXPECT_EQ(Buffer.AllocatedBytes, S.AllocatedBytes);
+    ExpectWellFormed(Buffer);
+  }
+  PoolFree(Buffer.Text);
+}
+
 TEST(TextBuffer, BytePieceOnARecordWithoutRoom) {
   HostPool Pool;
   // A fresh record gets its first block by the rule; a failed one stays failed.
@@ -293,6 +324,11 @@ TEST(TextBuffer, BytePieceOnARecordWithoutRoom) {
   ZeroBytes(Huge.Text, Huge.AllocatedBytes);
   EXPECT_EQ(TextBufferAppend(&Huge, u"%02x", 0x7), nullptr);
   ExpectFailed(Huge);
+  TextBuffer HugePlain = {static_cast<CHAR16 *>(PoolAllocate(2000004)), 0, 2000004};
+  ASSERT_NE(HugePlain.Text, nullptr);
+  ZeroBytes(HugePlain.Text, HugePlain.AllocatedBytes);
+  EXPECT_EQ(TextBufferAppend(&HugePlain, u"plain"), nullptr);
+  ExpectFailed(HugePlain);
   EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
