@@ -9,6 +9,8 @@
 
 namespace {
 
+const FormatArguments NoArguments = {nullptr, 0};
+
 // Drops the text: a text that lost a piece must not be continued.
 CHAR16 *FailRecord(TextBuffer *Buffer) {
   if (Buffer->Text != nullptr) {
@@ -120,6 +122,7 @@ CHAR16 *TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format) {
       }
     }
   }
-  const FormatArguments None = {nullptr, 0};
-  return TextBufferAppendList(Buffer, Format, &None);
+  // A constant argument list lets this call be a jump: the general append
+  // then runs on this routine's frame, not below it.
+  return TextBufferAppendList(Buffer, Format, &NoArguments);
 }
