@@ -11,3 +11,8 @@ if(COUNT_EFIVAR_LIBRARY AND COUNT_EFIVAR_INCLUDE)
   target_include_directories(to_text_count PRIVATE ${COUNT_EFIVAR_INCLUDE}/efivar)
   target_compile_definitions(to_text_count PRIVATE HAVE_LIBEFIVAR=1)
 endif()
+
+add_executable(text_count ${CMAKE_SOURCE_DIR}/bench/counts/text_count.cpp)
+target_compile_options(text_count PRIVATE ${WARNING_FLAGS})
+target_link_libraries(text_count PRIVATE module)
+set_target_properties(text_count PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
