@@ -12,6 +12,10 @@
 // directive goes through the general, out-of-line directive routine, which
 // measures with an empty output window, so that every unit printing would
 // write is counted by the code that would write it.
+//
+// This file holds the main loops and the entries. The records they share are
+// in format_core.h, the field layout in format_field.h, the number layout in
+// format_number.h and the general directive parser in format_directive.h.
 #include "text/format.h"
 
 #include "text/format_unchecked.h"

@@ -64,6 +64,9 @@ __attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR1
   const CHAR16 *Stop = Format;
   const UINTN Written =
       FormatWidePrintUnchecked(Buffer->Text + Length, Room, Format, Arguments, &Stop);
+  // Measuring and printing count with the same code, so the two agree; the
+  // check is kept so that a disagreement loses the piece instead of leaving a
+  // Length that does not match the text.
   if (Written != Count) {
     return FailRecord(Buffer);
   }

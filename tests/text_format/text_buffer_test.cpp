@@ -293,6 +293,34 @@ TEST(TextBuffer, PiecesWithoutArguments) {
   PoolFree(Buffer.Text);
 }
 
+// One-argument pieces that differ from "%02x" in one place each take the
+// engine and print what it prints.
+TEST(TextBuffer, PiecesNearTheBytePiece) {
+  HostPool Pool;
+  struct Case {
+    const CHAR16 *Piece;
+    UINT64 Value;
+    const CHAR16 *Text;
+  };
+  const Case Cases[] = {
+      {u"a%02x", 0xA, u"a0A"},   // not at the start
+      {u"%12x", 0xA, u"           A"},
+      {u"%03x", 0xA, u"00A"},
+      {u"%02X", 0xA, u"0A"},
+      {u"%02d", 7, u"07"},
+      {u"%02xh", 0xA, u"0Ah"},   // more after it
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::u16string(C.Piece).size());
+    TextBuffer Buffer = {};
+    ASSERT_NE(TextBufferAppend(&Buffer, u"["), nullptr);
+    ASSERT_EQ(TextBufferAppend(&Buffer, C.Piece, C.Value), Buffer.Text);
+    EXPECT_EQ(TextOf(Buffer), std::u16string(u"[") + C.Text);
+    ExpectWellFormed(Buffer);
+    PoolFree(Buffer.Text);
+  }
+}
+
 TEST(TextBuffer, BytePieceOnARecordWithoutRoom) {
   HostPool Pool;
   // A fresh record gets its first block by the rule; a failed one stays failed.
