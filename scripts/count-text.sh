@@ -2,7 +2,8 @@
 # Counts the instructions of one "%g" of a GUID, one IPv4 and one full IPv6
 # address scan and one number scan ("0x1F") on the host build, each beside its
 # C library peer on the same input (snprintf, inet_pton, strtoull), under
-# valgrind's callgrind. The ratio is ours / peer in instructions.
+# valgrind's callgrind. The harness's own instructions (a call of an empty
+# routine) are subtracted from both; the ratio is ours / peer.
 #
 #   scripts/count-text.sh [BUILD_DIR]
 #
@@ -27,10 +28,11 @@ count() {
   callgrind_annotate "$file" 2>/dev/null | awk '/PROGRAM TOTALS/ && !done { gsub(",", "", $1); print $1; done = 1 }'
 }
 
-printf '%-10s %12s %12s %8s\n' call ours peer ratio
+harness=$(count empty ours)
+printf '%-10s %12s %12s %8s   (harness: %s instructions, subtracted)\n' call ours peer ratio "$harness"
 for name in guid ipv4 ipv6 number; do
-  ours=$(count "$name" ours)
-  peer=$(count "$name" peer)
+  ours=$(( $(count "$name" ours) - harness ))
+  peer=$(( $(count "$name" peer) - harness ))
   printf '%-10s %12s %12s %8s\n' "$name" "$ours" "$peer" \
     "$(awk -v o="$ours" -v p="$peer" 'BEGIN { printf "%.3fx", o / p }')"
 done

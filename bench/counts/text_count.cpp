@@ -5,7 +5,8 @@
 //
 // NAME is guid ("%g" against snprintf of the same GUID's fields), ipv4
 // ("192.168.0.1" against inet_pton), ipv6 ("1:2:3:4:5:6:7:8" against
-// inet_pton) or number ("0x1F" against strtoull). Calls twice to warm up, then
+// inet_pton) or number ("0x1F" against strtoull); empty calls a routine that
+// does nothing, the harness's own share. Calls twice to warm up, then
 // once more with callgrind's collection switched on around exactly that call.
 // Ours read CHAR16 text, the peers char text, as in the benchmarks.
 #include <arpa/inet.h>
@@ -52,6 +53,10 @@ unsigned long long Ipv6Peer() {
 unsigned long long NumberOurs() { return ParseNumber(u"0x1F"); }
 unsigned long long NumberPeer() { return std::strtoull("0x1F", nullptr, 0); }
 
+// The harness alone: the call through the pointer and the collection toggles,
+// which the script subtracts from both sides.
+unsigned long long Nothing() { return 0; }
+
 struct Pair {
   const char *Name;
   unsigned long long (*Ours)();
@@ -63,13 +68,14 @@ const Pair Pairs[] = {
     {"ipv4", Ipv4Ours, Ipv4Peer},
     {"ipv6", Ipv6Ours, Ipv6Peer},
     {"number", NumberOurs, NumberPeer},
+    {"empty", Nothing, Nothing},
 };
 
 }  // namespace
 
 int main(int Argc, char **Argv) {
   if (Argc != 3 || (std::strcmp(Argv[2], "ours") != 0 && std::strcmp(Argv[2], "peer") != 0)) {
-    std::fprintf(stderr, "usage: text_count guid|ipv4|ipv6|number ours|peer\n");
+    std::fprintf(stderr, "usage: text_count guid|ipv4|ipv6|number|empty ours|peer\n");
     return 2;
   }
   const bool Ours = std::strcmp(Argv[2], "ours") == 0;
@@ -80,7 +86,8 @@ int main(int Argc, char **Argv) {
     }
   }
   if (Routine == nullptr) {
-    std::fprintf(stderr, "text_count: unknown name '%s' (guid, ipv4, ipv6, number)\n", Argv[1]);
+    std::fprintf(stderr, "text_count: unknown name '%s' (guid, ipv4, ipv6, number, empty)\n",
+                 Argv[1]);
     return 2;
   }
   unsigned long long Result = 0;
