@@ -41,3 +41,11 @@ benchmark::internal::Benchmark *RegisterPair(const char *Name, void (*Ours)(benc
 #define BENCH_PAIR(Id, Name, Ours, Peer)                                         \
   [[maybe_unused]] static benchmark::internal::Benchmark *const BenchPair_##Id = \
       RegisterPair(Name, Ours, Peer)
+
+// Records MaxRatio as the goal of the pair Key (the name without "ours" or
+// "peer"); returns 0, for the file-scope registration below.
+int RegisterGoal(const char *Key, double MaxRatio);
+
+// File-scope registration of a goal: BENCH_GOAL(Guid, "Format/Guid", 0.07);
+#define BENCH_GOAL(Id, Key, MaxRatio) \
+  [[maybe_unused]] static const int BenchGoal_##Id = RegisterGoal(Key, MaxRatio)

@@ -2,13 +2,17 @@
 // against the system's efivar library formatting the same binary paths (its
 // texts differ from ours in places, so only the times are compared); and the
 // cost per byte of a 1 KiB and a 64 KiB vendor node.
+//
+// Allocator: ours run on MallocPool (plain malloc and free, as the C library
+// binds the pool), and report the allocations per conversion in the counter
+// "allocs"; the peer writes into a caller's stack buffer and allocates nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "notifier/pool.h"
-#include "tests/support/host_pool.h"
+#include "bench/malloc_pool.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"
 
@@ -55,7 +59,8 @@ const std::vector<std::uint8_t> &Realistic(std::size_t Index) {
 // The complete text, shortcuts on (VenVt100() for the console), freed each
 // time as a caller would.
 void PathOurs(benchmark::State &State, std::size_t Index) {
-  HostPool Pool;
+  MallocPool Pool;
+  const std::size_t AllocationsBefore = MallocPool::Allocations();
   const std::vector<std::uint8_t> &Path = Realistic(Index);
   const UINT8 *Bytes = Path.data();
   UINTN Length = 0;
@@ -66,6 +71,8 @@ void PathOurs(benchmark::State &State, std::size_t Index) {
     PoolFree(Text);
     Clobber();
   }
+  State.counters["allocs"] = benchmark::Counter(static_cast<double>(MallocPool::Allocations() - AllocationsBefore),
+                                                benchmark::Counter::kAvgIterations);
   State.SetLabel(RealisticPaths[Index].Name);
 }
 
@@ -109,11 +116,16 @@ BENCH_PAIR(PathGpt, "DevicePathToText/GptBootDisk", &PathOursAt<0>, PEER(0));
 BENCH_PAIR(PathUsb, "DevicePathToText/UsbStick", &PathOursAt<1>, PEER(1));
 BENCH_PAIR(PathPxe, "DevicePathToText/PxeIpv4", &PathOursAt<2>, PEER(2));
 BENCH_PAIR(PathSerial, "DevicePathToText/SerialConsole", &PathOursAt<3>, PEER(3));
+BENCH_GOAL(PathGpt, "DevicePathToText/GptBootDisk", 0.25);
+BENCH_GOAL(PathUsb, "DevicePathToText/UsbStick", 0.25);
+BENCH_GOAL(PathPxe, "DevicePathToText/PxeIpv4", 0.25);
+BENCH_GOAL(PathSerial, "DevicePathToText/SerialConsole", 0.25);
 
 // A hardware vendor node of Length State.range(0) and the end node; the
 // counter gives the time per node byte.
 void VendorNodeOurs(benchmark::State &State) {
-  HostPool Pool;
+  MallocPool Pool;
+  const std::size_t AllocationsBefore = MallocPool::Allocations();
   const std::size_t Length = static_cast<std::size_t>(State.range(0));
   std::vector<std::uint8_t> Path(Length + 4);
   Path[0] = 0x01;
@@ -135,6 +147,8 @@ void VendorNodeOurs(benchmark::State &State) {
     PoolFree(Text);
     Clobber();
   }
+  State.counters["allocs"] = benchmark::Counter(static_cast<double>(MallocPool::Allocations() - AllocationsBefore),
+                                                benchmark::Counter::kAvgIterations);
   State.counters["time_per_byte"] =
       benchmark::Counter(static_cast<double>(Length),
                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

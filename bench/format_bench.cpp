@@ -5,7 +5,7 @@
 
 #include "bench/bench_support.h"
 #include "notifier/pool.h"
-#include "tests/support/host_pool.h"
+#include "bench/malloc_pool.h"
 #include "text/format.h"
 #include "text/text_buffer.h"
 
@@ -165,10 +165,11 @@ void WidePciPeer(benchmark::State &State) {
   }
 }
 
+// The text buffer's benchmarks allocate from MallocPool (plain malloc and free).
 // One piece into a fresh record, the block released again: measure, allocate,
 // print, free.
 void AppendOnePiece(benchmark::State &State) {
-  HostPool Pool;
+  MallocPool Pool;
   UINT32 Device = 0x1F;
   UINT32 Function = 2;
   for (auto _ : State) {
@@ -181,9 +182,10 @@ void AppendOnePiece(benchmark::State &State) {
   }
 }
 
-// A vendor node's data: 200 "%02x" pieces into one record.
+// A vendor node's data: 200 "%02x" pieces into one record, grown by the
+// text buffer's own rule (the walker's reserve is not there).
 void Append200Pieces(benchmark::State &State) {
-  HostPool Pool;
+  MallocPool Pool;
   constexpr int Pieces = 200;
   UINT8 Byte = 0xA5;
   for (auto _ : State) {
@@ -204,6 +206,7 @@ void Append200Pieces(benchmark::State &State) {
 BENCH_PAIR(Pci, "Format/Pci", PciOurs, PciPeer);
 BENCH_PAIR(Decimal, "Format/Decimal", DecimalOurs, DecimalPeer);
 BENCH_PAIR(Guid, "Format/Guid", GuidOurs, GuidPeer);
+BENCH_GOAL(Guid, "Format/Guid", 0.07);
 BENCH_PAIR(Hd, "Format/HdPiece", HdOurs, HdPeer);
 BENCH_PAIR(Ipv4, "Format/Ipv4", Ipv4Ours, Ipv4Peer);
 BENCH_PAIR(WidePci, "FormatWide/Pci", WidePciOurs, WidePciPeer);

@@ -20,6 +20,20 @@ benchmark::internal::Benchmark *RegisterPair(const char *Name, void (*Ours)(benc
 
 namespace {
 
+std::map<std::string, double> &Goals() {
+  static std::map<std::string, double> Table;
+  return Table;
+}
+
+}  // namespace
+
+int RegisterGoal(const char *Key, double MaxRatio) {
+  Goals()[Key] = MaxRatio;
+  return 0;
+}
+
+namespace {
+
 struct PairTimes {
   double Ours = -1;
   double Peer = -1;
@@ -77,15 +91,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (Keys_.empty()) {
       return;
     }
-    std::printf("\n%-48s %14s %14s %10s\n", "ratio (ours / peer, CPU time)", "ours", "peer",
-                "ratio");
+    std::printf("\n%-48s %14s %14s %10s %8s %s\n", "ratio (ours / peer, CPU time)", "ours", "peer",
+                "ratio", "goal", "");
     for (const std::string &Key : Keys_) {
       const PairTimes &P = Times_.at(Key);
+      const auto Goal = Goals().find(Key);
       if (P.Ours >= 0 && P.Peer > 0) {
-        std::printf("%-48s %11.1f %-2s %11.1f %-2s %9.3fx\n", Key.c_str(), P.Ours, P.Unit.c_str(),
-                    P.Peer, P.Unit.c_str(), P.Ours / P.Peer);
+        const double Ratio = P.Ours / P.Peer;
+        std::printf("%-48s %11.1f %-2s %11.1f %-2s %9.3fx", Key.c_str(), P.Ours, P.Unit.c_str(),
+                    P.Peer, P.Unit.c_str(), Ratio);
+        if (Goal != Goals().end()) {
+          std::printf(" %7.3fx %s", Goal->second, Ratio <= Goal->second ? "met" : "not met");
+        }
+        std::printf("\n");
       } else if (P.Ours >= 0) {
-        std::printf("%-48s %11.1f %-2s %14s %10s\n", Key.c_str(), P.Ours, P.Unit.c_str(), "-", "-");
+        std::printf("%-48s %11.1f %-2s %14s %10s", Key.c_str(), P.Ours, P.Unit.c_str(), "-", "-");
+        if (Goal != Goals().end()) {
+          std::printf(" %7.3fx no peer in this run", Goal->second);
+        }
+        std::printf("\n");
       }
     }
   }

@@ -88,3 +88,6 @@ BENCH_PAIR(Scan_Ipv6Short, "Scan/Ipv6/fe80::1:2", Ipv6ShortOurs, Ipv6ShortPeer);
 BENCH_PAIR(Scan_Ipv6Full, "Scan/Ipv6/1:2:3:4:5:6:7:8", Ipv6FullOurs, Ipv6FullPeer);
 BENCH_PAIR(Scan_Guid, "Scan/Guid", GuidOurs, GuidPeer);
 BENCH_PAIR(Scan_Number, "Scan/Number/0x1F", NumberOurs, NumberPeer);
+BENCH_GOAL(Scan_Ipv4, "Scan/Ipv4/192.168.0.1", 0.4);
+BENCH_GOAL(Scan_Ipv6Full, "Scan/Ipv6/1:2:3:4:5:6:7:8", 0.5);
+BENCH_GOAL(Scan_Number, "Scan/Number/0x1F", 0.5);

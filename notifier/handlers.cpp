@@ -21,12 +21,16 @@ PlatformCommandService *LookUpCommandService() {
 
 }  // namespace
 
+// The entries' GUIDs are compared as two 64-bit halves, the second only when
+// the first matches, so an entry skipped costs one load and one compare.
 VOID *FindSmmConfigurationTable(const EFI_GUID *Guid) {
-  UINTN Count = ModuleSmst->NumberOfTableEntries;
+  const UINTN Count = ModuleSmst->NumberOfTableEntries;
   const EFI_CONFIGURATION_TABLE *Table = ModuleSmst->SmmConfigurationTable;
-  for (UINTN Index = 0; Index < Count; Index++) {
-    if (CompareGuidBytes(&Table[Index].VendorGuid, Guid) == 0) {
-      return Table[Index].VendorTable;
+  const UINT64 Low = GuidHalfAt(Guid, 0);
+  const UINT64 High = GuidHalfAt(Guid, 8);
+  for (const EFI_CONFIGURATION_TABLE *Entry = Table; Entry != Table + Count; Entry++) {
+    if (GuidHalfAt(&Entry->VendorGuid, 0) == Low && GuidHalfAt(&Entry->VendorGuid, 8) == High) {
+      return Entry->VendorTable;
     }
   }
   return nullptr;

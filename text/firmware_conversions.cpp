@@ -67,37 +67,80 @@ const VOID *SlotAddress(UINT64 Slot) {
 
 }  // namespace
 
+namespace {
+
+// The eight hexadecimal digits of Value, most significant first, as eight
+// ASCII bytes in memory order (the targets are little-endian), all at once: each nibble is spread into a byte
+// of its own, the bytes are put in reading order, and each becomes '0' + n,
+// or 'A' + n - 10 for n above 9 (the 0x06 carry into bit 4 finds those).
+inline UINT64 HexDigitWord(UINT32 Value) {
+  UINT64 X = Value;
+  X = (X | (X << 16)) & 0x0000FFFF0000FFFFULL;
+  X = (X | (X << 8)) & 0x00FF00FF00FF00FFULL;
+  X = (X | (X << 4)) & 0x0F0F0F0F0F0F0F0FULL;
+  X = __builtin_bswap64(X);  // byte 0 holds the most significant nibble
+  const UINT64 Letters = ((X + 0x0606060606060606ULL) >> 4) & 0x0101010101010101ULL;
+  return X + 0x3030303030303030ULL + Letters * 7;
+}
+
+// Count (4 or 8) characters of Word at Out, in the output's units. A CHAR16
+// unit is the byte widened, four at a time.
+inline void PutDigits(UINT8 *Out, UINT64 Word, UINTN Count) { __builtin_memcpy(Out, &Word, Count); }
+
+inline UINT64 WidenFour(UINT64 Bytes) {
+  UINT64 X = Bytes & 0xFFFFFFFFULL;
+  X = (X | (X << 16)) & 0x0000FFFF0000FFFFULL;
+  return (X | (X << 8)) & 0x00FF00FF00FF00FFULL;
+}
+
+inline void PutDigits(CHAR16 *Out, UINT64 Word, UINTN Count) {
+  const UINT64 Low = WidenFour(Word);
+  __builtin_memcpy(Out, &Low, 8);
+  if (Count == 8) {
+    const UINT64 High = WidenFour(Word >> 32);
+    __builtin_memcpy(Out + 4, &High, 8);
+  }
+}
+
 // The text that "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x" gives for
-// Data1, Data2, Data3 and the eight Data4 bytes, written digit by digit: every field fits its width, so each prints as
-// exactly its width of upper-case digits. This is the hot conversion of the
-// device path texts, so it skips the nested engine call.
+// Data1, Data2, Data3 and the eight Data4 bytes: every field fits its width, so
+// each prints as exactly its width of upper-case digits, GuidTextLength
+// characters in all. This is the hot conversion of the device path texts, so
+// the digits are made a word at a time instead of through the nested engine.
+template <typename Unit>
+inline void WriteGuidText(Unit *Out, const VOID *Guid) {
+  // Data1; Data2 and Data3; Data4[0..3] and Data4[4..7] in stored order.
+  const UINT64 First = HexDigitWord(ReadU32(Guid, 0));
+  const UINT64 Middle =
+      HexDigitWord((static_cast<UINT32>(ReadU16(Guid, 4)) << 16) | ReadU16(Guid, 6));
+  const UINT64 Bytes8 = HexDigitWord(__builtin_bswap32(ReadU32(Guid, 8)));
+  const UINT64 Bytes12 = HexDigitWord(__builtin_bswap32(ReadU32(Guid, 12)));
+  PutDigits(Out, First, 8);
+  Out[8] = '-';
+  PutDigits(Out + 9, Middle, 4);
+  Out[13] = '-';
+  PutDigits(Out + 14, Middle >> 32, 4);
+  Out[18] = '-';
+  PutDigits(Out + 19, Bytes8, 4);
+  Out[23] = '-';
+  PutDigits(Out + 24, Bytes8 >> 32, 4);
+  PutDigits(Out + 28, Bytes12, 8);
+}
+
+}  // namespace
+
 const CHAR8 *GuidConversionText(UINT64 Slot, CHAR8 *Scratch) {
   if (Slot == 0) {
     return NullGuidText;
   }
-  static const CHAR8 Digits[] = "0123456789ABCDEF";
-  const VOID *Guid = SlotAddress(Slot);
-  CHAR8 *P = Scratch;
-  const auto Put = [&P](UINT32 Value, UINTN Width) {
-    for (UINTN Shift = Width * 4; Shift != 0; Shift -= 4) {
-      *P++ = Digits[(Value >> (Shift - 4)) & 0xF];
-    }
-  };
-  Put(ReadU32(Guid, 0), 8);
-  *P++ = '-';
-  Put(ReadU16(Guid, 4), 4);
-  *P++ = '-';
-  Put(ReadU16(Guid, 6), 4);
-  *P++ = '-';
-  Put(ReadU8(Guid, 8), 2);
-  Put(ReadU8(Guid, 9), 2);
-  *P++ = '-';
-  for (UINTN Index = 10; Index < 16; Index++) {
-    Put(ReadU8(Guid, Index), 2);
-  }
-  *P = 0;
+  WriteGuidText(reinterpret_cast<UINT8 *>(Scratch), SlotAddress(Slot));
+  Scratch[GuidTextLength] = 0;
   return Scratch;
 }
+
+void GuidTextInto(UINT8 *Out, const VOID *Guid) { WriteGuidText(Out, Guid); }
+
+void GuidTextInto(CHAR16 *Out, const VOID *Guid) { WriteGuidText(Out, Guid); }
 
 const CHAR8 *TimeConversionText(UINT64 Slot, CHAR8 *Scratch) {
   if (Slot == 0) {

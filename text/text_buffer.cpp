@@ -9,6 +9,8 @@
 
 namespace {
 
+const FormatArguments NoArguments = {nullptr, 0};
+
 // Drops the text: a text that lost a piece must not be continued.
 CHAR16 *FailRecord(TextBuffer *Buffer) {
   if (Buffer->Text != nullptr) {
@@ -62,6 +64,9 @@ __attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR1
   const CHAR16 *Stop = Format;
   const UINTN Written =
       FormatWidePrintUnchecked(Buffer->Text + Length, Room, Format, Arguments, &Stop);
+  // Measuring and printing count with the same code, so the two agree; the
+  // check is kept so that a disagreement loses the piece instead of leaving a
+  // Length that does not match the text.
   if (Written != Count) {
     return FailRecord(Buffer);
   }
@@ -94,4 +99,33 @@ CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
     }
   }
   return AppendMeasured(Buffer, Format, Arguments);
+}
+
+CHAR16 *TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format) {
+  // Copied while each character is a plain one and the room holds it; the
+  // piece fits when its NUL is reached within the room, which is then exactly
+  // the growth rule's test. Anything else goes to the general append, which
+  // prints the piece again over what was copied.
+  if (Buffer != nullptr && Buffer->Text != nullptr && Format != nullptr) {
+    const UINTN Length = Buffer->Length;
+    const UINTN Room = (Buffer->AllocatedBytes - 2 * Length) / 2;
+    if (Room <= MaxTextLength) {
+      CHAR16 *const P = Buffer->Text + Length;
+      for (UINTN Index = 0; Index < Room; Index++) {
+        const CHAR16 Ch = Format[Index];
+        if (Ch == 0) {
+          P[Index] = 0;
+          Buffer->Length = Length + Index;
+          return Buffer->Text;
+        }
+        if (Ch == u'%' || Ch == u'\n' || Ch == u'\r') {
+          break;
+        }
+        P[Index] = Ch;
+      }
+    }
+  }
+  // A constant argument list lets this call be a jump: the general append
+  // then runs on this routine's frame, not below it.
+  return TextBufferAppendList(Buffer, Format, &NoArguments);
 }

@@ -58,26 +58,35 @@ __attribute__((noinline)) BOOLEAN GrowFor(TextBuffer *Buffer, UINTN RestBytes) {
   return TRUE;
 }
 
+// A reserve counts the NUL among its characters, as GrowFor sizes it, so a
+// block just reserved for a node passes the test for that node.
 inline BOOLEAN KeepRoom(TextBuffer *Buffer, UINTN NodeBytes, UINTN RestBytes) {
-  return RoomInPlace(Buffer, RoomFor(NodeBytes)) || GrowFor(Buffer, RestBytes);
+  return RoomInPlace(Buffer, RoomFor(NodeBytes) - 1) || GrowFor(Buffer, RestBytes);
 }
 
-// Kind: the row of the node's kind in the host table (NodeHandlerRow). The
-// host table holds each kind once, so the row it holds for the kind is the
-// one a scan from the first row would find; any other table is scanned.
-NodeToTextHandler FindHandler(const NodeToTextEntry *Rows, UINT8 Type, UINT8 SubType, UINTN Kind) {
-  if (Rows == NodeToTextTable) {
-    const NodeToTextEntry &Row = Rows[Kind];
-    if (Row.Type == Type && Row.SubType == SubType && Row.Handler != nullptr) {
-      return Row.Handler;
-    }
-  }
+// The first row of Rows for (Type, SubType), or null.
+__attribute__((noinline)) NodeToTextHandler ScanHandlers(const NodeToTextEntry *Rows, UINT8 Type,
+                                                         UINT8 SubType) {
   for (const NodeToTextEntry *Row = Rows; Row->Handler != nullptr; Row++) {
     if (Row->Type == Type && Row->SubType == SubType) {
       return Row->Handler;
     }
   }
   return nullptr;
+}
+
+// Kind: the row of the node's kind in the host table (NodeHandlerRow). The
+// host table holds each kind once, so the row it holds for the kind is the
+// one a scan from the first row would find; any other table is scanned.
+inline NodeToTextHandler FindHandler(const NodeToTextEntry *Rows, UINT8 Type, UINT8 SubType,
+                                     UINTN Kind) {
+  if (Rows == NodeToTextTable) {
+    const NodeToTextEntry &Row = Rows[Kind];
+    if (Row.Type == Type && Row.SubType == SubType && Row.Handler != nullptr) {
+      return Row.Handler;
+    }
+  }
+  return ScanHandlers(Rows, Type, SubType);
 }
 
 const CHAR16 *FindFamilyName(const NodeTypeNameEntry *Rows, UINT8 Type) {

@@ -75,10 +75,16 @@ void EFIAPI MediaProtocolNodeToText(TextBuffer *Buffer, const EFI_DEVICE_PATH_PR
 
 // The path is the node's whole text. It is passed to "%s" as a value, so '%'
 // in it shows unchanged. Nodes start at any address, so the path's CHAR16
-// units may be unaligned: they are read byte-wise into an aligned local chunk
-// and appended chunk by chunk. Relies on the path's NUL lying within Length.
+// units may be unaligned: then they are read byte-wise into an aligned local
+// chunk and appended chunk by chunk; an aligned path is appended as it lies.
+// Relies on the path's NUL lying within Length.
 void EFIAPI FilePathNodeToText(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN,
                                BOOLEAN) {
+  const UINT8 *Path = NodeBytes(Node, FilePathNode::PathName);
+  if ((reinterpret_cast<UINTN>(Path) & 1) == 0) {
+    TextBufferAppend(Buffer, u"%s", reinterpret_cast<const CHAR16 *>(Path));
+    return;
+  }
   CHAR16 Chunk[FilePathChunkUnits + 1];
   UINTN Offset = FilePathNode::PathName;
   BOOLEAN Ended = FALSE;

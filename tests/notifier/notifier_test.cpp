@@ -432,16 +432,20 @@ TEST_F(HostNotifier, HandlersWithoutAService) {
 TEST_F(HostNotifier, FindSmmConfigurationTable) {
   int First = 0, Second = 0;
   constexpr EFI_GUID A = {0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
-  EFI_GUID LastByte = A;
+  EFI_GUID LastByte = A;  // the first 8 bytes match A's, the last does not
   LastByte.Data4[7] = 5;
+  EFI_GUID FirstByte = A;  // the last 8 bytes match A's, the first does not
+  FirstByte.Data1 = 0x11111110;
   ModuleSmst = P->Smst();
   P->ClearConfigurationTable();
   EXPECT_EQ(FindSmmConfigurationTable(&A), nullptr);  // empty table
+  P->AddConfigurationEntry(FirstByte, &Second);
   P->AddConfigurationEntry(LastByte, &Second);
   P->AddConfigurationEntry(A, &First);
   P->AddConfigurationEntry(A, &Second);
   EXPECT_EQ(FindSmmConfigurationTable(&A), &First);
   EXPECT_EQ(FindSmmConfigurationTable(&LastByte), &Second);
+  EXPECT_EQ(FindSmmConfigurationTable(&FirstByte), &Second);
   EXPECT_EQ(FindSmmConfigurationTable(&PlatformCommandServiceGuid), nullptr);
 }
 
@@ -459,6 +463,8 @@ TEST(CompareGuidBytes, ComparesSixteenBytesAtAnyAlignment) {
       {"equal, both unaligned", 3, 3, -1, true},
       {"first byte differs", 0, 0, 0, false},
       {"last byte differs", 5, 5, 15, false},
+      {"last byte of the first half differs", 2, 2, 7, false},
+      {"first byte of the second half differs", 3, 3, 8, false},
       {"byte 16 differs: outside the GUID", 1, 1, 16, true},
       {"shifted contents", 0, 1, -1, false},
   };

@@ -13,6 +13,7 @@ namespace {
 const EFI_GUID SampleGuid = {0x8BE4DF61, 0x93CA, 0x11D2, {0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}};
 const EFI_GUID ZeroGuid = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 const EFI_GUID OnesGuid = {0xFFFFFFFF, 0xFFFF, 0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}};
+const EFI_GUID EveryDigitGuid = {0x01234567, 0x89AB, 0xCDEF, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
 const char SampleText[] = "8BE4DF61-93CA-11D2-AA0D-00E098032B8C";
 
 EFI_TIME MakeTime(UINT16 Year, UINT8 Month, UINT8 Day, UINT8 Hour, UINT8 Minute) {
@@ -39,6 +40,7 @@ TEST(GuidConversion, Texts) {
       {"%g", {Ptr(Unaligned.data() + 1)}, SampleText},
       {"%g", {Ptr(&ZeroGuid)}, "00000000-0000-0000-0000-000000000000"},
       {"%g", {Ptr(&OnesGuid)}, "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"},
+      {"%g", {Ptr(&EveryDigitGuid)}, "01234567-89AB-CDEF-FEDC-BA9876543210"},  // each digit in each field
       {"%g", {0}, "<null guid>"},
       {"%40g", {Ptr(&SampleGuid)}, std::string("    ") + SampleText},
       {"%-38g|", {Ptr(&SampleGuid)}, std::string(SampleText) + "  |"},
@@ -47,6 +49,27 @@ TEST(GuidConversion, Texts) {
       {"%040g", {Ptr(&SampleGuid)}, std::string("    ") + SampleText},  // no zero fill for texts
       {"Fv(%g)", {Ptr(&SampleGuid)}, std::string("Fv(") + SampleText + ")"},
       {"HD(%d,%s,%g,", {1, Ptr(u"GPT"), Ptr(&SampleGuid)}, std::string("HD(1,GPT,") + SampleText + ","},
+  };
+  for (const FormatRow &Row : Rows) {
+    SCOPED_TRACE(Row.Format);
+    CheckRow(Row);
+  }
+}
+
+// The longest text each conversion makes in the engine's scratch, printed
+// whole in every pairing and in a field wider than it (the sanitizer builds
+// see any write past the scratch).
+TEST(FirmwareConversions, LongestScratchTexts) {
+  const EFI_TIME Largest = MakeTime(65535, 255, 255, 255, 255);
+  const std::vector<FormatRow> Rows = {
+      {"%g", {Ptr(&OnesGuid)}, "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF"},
+      {"%40g|", {Ptr(&OnesGuid)}, "    FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF|"},
+      {"%t", {Ptr(&Largest)}, "255/255/65535  255:255"},
+      {"%24t|", {Ptr(&Largest)}, "  255/255/65535  255:255|"},
+      {"%r", {0x7FFFFFFFFFFFFFFFull}, "FFFFFFFF"},
+      {"%lu", {~0ULL}, "18446744073709551615"},
+      {"%,lu", {~0ULL}, "18,446,744,073,709,551,615"},
+      {"%ld", {Int(INT64_MIN)}, "-9223372036854775808"},
   };
   for (const FormatRow &Row : Rows) {
     SCOPED_TRACE(Row.Format);

@@ -146,6 +146,36 @@ TEST(FormatText, Decimal) {
   });
 }
 
+// The digit count of a decimal number is read off a table of the powers of
+// ten: each power and the number below it, plain, in a field wider than the
+// number (whose padding shows a wrong count) and signed.
+TEST(FormatText, DecimalDigitsAtEveryPowerOfTen) {
+  std::vector<FormatRow> Rows;
+  UINT64 Power = 1;
+  for (int Exponent = 0; Exponent <= 19; Exponent++) {
+    for (const UINT64 Value : {Power - 1, Power}) {
+      const std::string Digits = std::to_string(Value);
+      const std::string Padded = std::string(22 - Digits.size(), ' ') + Digits;
+      Rows.push_back({"%lu", {Value}, Digits});
+      Rows.push_back({"%22lu", {Value}, Padded});
+      Rows.push_back({"%022lu", {Value}, std::string(22 - Digits.size(), '0') + Digits});
+      if (Value <= 0x7FFFFFFFFFFFFFFFull) {
+        Rows.push_back({"%ld", {Value}, Digits});
+        Rows.push_back({"%ld", {Int(-static_cast<INT64>(Value))}, Value == 0 ? "0" : "-" + Digits});
+      }
+      if (Value <= 0xFFFFFFFFull) {
+        Rows.push_back({"%u", {Value}, Digits});
+        Rows.push_back({"%12u|", {Value}, std::string(12 - Digits.size(), ' ') + Digits + "|"});
+      }
+    }
+    if (Exponent < 19) {
+      Power *= 10;
+    }
+  }
+  Rows.push_back({"%lu", {~0ULL}, "18446744073709551615"});  // the most digits
+  CheckTable(Rows);
+}
+
 TEST(FormatText, ThousandsGrouping) {
   CheckTable({
       {"%,d", {1234567}, "1,234,567"},
@@ -158,7 +188,9 @@ TEST(FormatText, ThousandsGrouping) {
       {"%,d", {Int(-100)}, "-100"},
       {"%0,10d", {1234}, "     1,234"},  // grouping turns zero fill off
       {"%,.5d", {12}, "12"},            // and a precision has no effect
-      {"%,.0d", {0}, "0"},
+      {"%,.0d", {0}, "0"},              // zero keeps its digit: grouping sets the precision to 1
+      {"%,.0u", {0}, "0"},
+      {"%5,.0d", {0}, "    0"},
       {"%,10d", {Int(-1234567)}, "-1,234,567"},
       {"%-12,d|", {1234567}, "1,234,567   |"},
       {"%,lu", {Int(-1)}, "18,446,744,073,709,551,615"},

@@ -220,6 +220,144 @@ TEST(TextBuffer, LargestPiece) {
 
 TEST(TextBuffer, NullRecord) {
   EXPECT_EQ(TextBufferAppend(nullptr, u"x"), nullptr);
+  EXPECT_EQ(TextBufferAppend(nullptr, u"%02x", 0x0A), nullptr);
+}
+
+// "%02x" of a byte is written without the engine when it fits; the text and the
+// growth must be exactly the general rule's, at the room's edges too.
+TEST(TextBuffer, BytePiecesFollowTheGrowthRule) {
+  HostPool Pool;
+  struct Step {
+    UINT64 Value;
+    const CHAR16 *Appended;
+    UINTN Length;          // after the append
+    UINTN AllocatedBytes;  // after the append
+    bool Grows;
+  };
+  const Step Steps[] = {
+      {0x0A, u"0A", 5, 16, false},         // after "abc" (16 bytes): needs 12
+      {0x00, u"00", 7, 16, false},         // needs exactly 16: no growth
+      {0xFF, u"FF", 9, 26, true},          // needs 20 > 16: (7 + 4 + 2) x 2
+      {0x100, u"100", 12, 26, false},      // not a byte: the engine's digits, exactly 26
+      {0x5C, u"5C", 14, 36, true},         // needs 30 > 26: (12 + 4 + 2) x 2
+      {0xC3, u"C3", 16, 36, false},        // needs 34
+      {~0ULL, u"FFFFFFFF", 24, 68, true},  // a 32-bit -1: (16 + 16 + 2) x 2
+      {0x01, u"01", 26, 68, false},
+  };
+  TextBuffer Buffer = {};
+  ASSERT_NE(TextBufferAppend(&Buffer, u"abc"), nullptr);
+  ASSERT_EQ(Buffer.AllocatedBytes, 16u);
+  std::u16string Expected = u"abc";
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(S.Value);
+    const UINTN AllocationsBefore = Pool.Allocations();
+    ASSERT_EQ(TextBufferAppend(&Buffer, u"%02x", S.Value), Buffer.Text);
+    Expected += S.Appended;
+    EXPECT_EQ(TextOf(Buffer), Expected);
+    EXPECT_EQ(Buffer.Length, S.Length);
+    EXPECT_EQ(Buffer.AllocatedBytes, S.AllocatedBytes);
+    EXPECT_EQ(Pool.Allocations() - AllocationsBefore, S.Grows ? 1u : 0u);
+    ExpectWellFormed(Buffer);
+  }
+  PoolFree(Buffer.Text);
+}
+
+// Pieces without arguments: plain characters are copied as they are, anything
+// the engine treats specially is printed by it, and the growth is the rule's.
+TEST(TextBuffer, PiecesWithoutArguments) {
+  HostPool Pool;
+  struct Step {
+    const CHAR16 *Piece;
+    const CHAR16 *Appended;
+    UINTN AllocatedBytes;  // after the append
+  };
+  const Step Steps[] = {
+      {u"Sata(", u"Sata(", 24},   // (0 + 10 + 2) x 2
+      {u"", u"", 24},
+      {u"a%%b", u"a%b", 24},      // needs 18 for the 3 characters printed
+      {u"x\n", u"x\r\n", 24},   // LF prints as CR LF: needs exactly 24
+      {u"\r", u"\r", 30},        // needs 26 > 24: (11 + 2 + 2) x 2
+      {u"50%", u"50", 30},        // a '%' that ends the format prints nothing; exactly 30
+      {u"tail", u"tail", 48},     // needs 38 > 30: (14 + 8 + 2) x 2
+  };
+  TextBuffer Buffer = {};
+  std::u16string Expected;
+  for (const Step &S : Steps) {
+    SCOPED_TRACE(std::u16string(S.Piece).size());
+    ASSERT_EQ(TextBufferAppend(&Buffer, S.Piece), Buffer.Text);
+    Expected += S.Appended;
+    EXPECT_EQ(TextOf(Buffer), Expected);
+    EXPECT_EQ(Buffer.AllocatedBytes, S.AllocatedBytes);
+    ExpectWellFormed(Buffer);
+  }
+  PoolFree(Buffer.Text);
+}
+
+// One-argument pieces that differ from "%02x" in one place each take the
+// engine and print what it prints.
+TEST(TextBuffer, PiecesNearTheBytePiece) {
+  HostPool Pool;
+  struct Case {
+    const CHAR16 *Piece;
+    UINT64 Value;
+    const CHAR16 *Text;
+  };
+  const Case Cases[] = {
+      {u"a%02x", 0xA, u"a0A"},   // not at the start
+      {u"%12x", 0xA, u"           A"},
+      {u"%03x", 0xA, u"00A"},
+      {u"%02X", 0xA, u"0A"},
+      {u"%02d", 7, u"07"},
+      {u"%02xh", 0xA, u"0Ah"},   // more after it
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(std::u16string(C.Piece).size());
+    TextBuffer Buffer = {};
+    ASSERT_NE(TextBufferAppend(&Buffer, u"["), nullptr);
+    ASSERT_EQ(TextBufferAppend(&Buffer, C.Piece, C.Value), Buffer.Text);
+    EXPECT_EQ(TextOf(Buffer), std::u16string(u"[") + C.Text);
+    ExpectWellFormed(Buffer);
+    PoolFree(Buffer.Text);
+  }
+}
+
+TEST(TextBuffer, BytePieceOnARecordWithoutRoom) {
+  HostPool Pool;
+  // A fresh record gets its first block by the rule; a failed one stays failed.
+  TextBuffer Fresh = {};
+  EXPECT_EQ(TextBufferAppend(&Fresh, u"%02x", 0x7), Fresh.Text);
+  EXPECT_EQ(TextOf(Fresh), u"07");
+  EXPECT_EQ(Fresh.AllocatedBytes, 12u);  // (0 + 4 + 2) x 2
+  ExpectWellFormed(Fresh);
+  PoolFree(Fresh.Text);
+  // Two characters of room hold the digits but not the NUL: the block grows.
+  TextBuffer Short = {};
+  TextBufferAppend(&Short, u"abcd");  // 20 bytes
+  TextBufferAppend(&Short, u"efgh");  // needs 18: two characters of room left
+  ASSERT_EQ(Short.AllocatedBytes, 20u);
+  EXPECT_EQ(TextBufferAppend(&Short, u"%02x", 0xE9), Short.Text);
+  EXPECT_EQ(TextOf(Short), u"abcdefghE9");
+  EXPECT_EQ(Short.AllocatedBytes, 28u);  // (8 + 4 + 2) x 2
+  ExpectWellFormed(Short);
+  PoolFree(Short.Text);
+  TextBuffer Failed = {nullptr, 0, TextBufferFailedBytes};
+  const UINTN Allocations = Pool.Allocations();
+  EXPECT_EQ(TextBufferAppend(&Failed, u"%02x", 0x7), nullptr);
+  ExpectFailed(Failed);
+  EXPECT_EQ(Pool.Allocations(), Allocations);
+  // A block whose room is above the engine's limit fails the record, as for
+  // any other piece.
+  TextBuffer Huge = {static_cast<CHAR16 *>(PoolAllocate(2000004)), 0, 2000004};
+  ASSERT_NE(Huge.Text, nullptr);
+  ZeroBytes(Huge.Text, Huge.AllocatedBytes);
+  EXPECT_EQ(TextBufferAppend(&Huge, u"%02x", 0x7), nullptr);
+  ExpectFailed(Huge);
+  TextBuffer HugePlain = {static_cast<CHAR16 *>(PoolAllocate(2000004)), 0, 2000004};
+  ASSERT_NE(HugePlain.Text, nullptr);
+  ZeroBytes(HugePlain.Text, HugePlain.AllocatedBytes);
+  EXPECT_EQ(TextBufferAppend(&HugePlain, u"plain"), nullptr);
+  ExpectFailed(HugePlain);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "tests/text_scan/scan_text.h"
 #include "text/format.h"
 #include "text/scan.h"
+#include "text/scan_internal.h"
 
 namespace {
 
@@ -165,6 +166,33 @@ TEST(CheckedReaders, TextLimit) {
       ParseNumber64(Text.Get(), &Value);
       EXPECT_EQ(Value, 0u);
     }
+  }
+}
+
+// The shared limit check itself, at the limit's edge: the text from Start is
+// MaxTextLength characters long, or one more, and the caller has read none,
+// part or all of it (Known).
+TEST(TextLimit, ExactlyAtTheLimitAndOneMore) {
+  struct Case {
+    const char *What;
+    std::size_t Length;  // of the text
+    std::size_t Read;    // characters already read: Known = Start + Read
+    bool Above;
+  };
+  const Case Cases[] = {
+      {"exactly the limit, nothing read", MaxTextLength, 0, false},
+      {"exactly the limit, half read", MaxTextLength, MaxTextLength / 2, false},
+      {"exactly the limit, read up to the NUL", MaxTextLength, MaxTextLength, false},
+      {"one more, nothing read", MaxTextLength + 1, 0, true},
+      {"one more, all but one read", MaxTextLength + 1, MaxTextLength, true},
+      {"one more, read up to the NUL", MaxTextLength + 1, MaxTextLength + 1, true},
+      {"one less, read up to the NUL", MaxTextLength - 1, MaxTextLength - 1, false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    const WideText Text = WideText::Padded(u"", u'z', C.Length);
+    EXPECT_EQ(TextAboveLimitScan(Text.Get(), Text.Get() + C.Read) != FALSE, C.Above);
+    EXPECT_EQ(TextAboveLimit(Text.Get(), Text.Get() + C.Read) != FALSE, C.Above);
   }
 }
 
