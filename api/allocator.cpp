@@ -10,7 +10,9 @@
 namespace devpath_api {
 namespace {
 
-std::atomic<AllocateHook> Hook{nullptr};
+std::atomic<AllocateHook> AllocateTest{nullptr};
+std::atomic<ReleaseHook> ReleaseTest{nullptr};
+thread_local std::size_t ThreadFailures = 0;
 
 EFI_STATUS EFIAPI PoolAllocateService(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer) {
   if (Buffer == nullptr) {
@@ -50,14 +52,27 @@ void *Allocate(std::size_t Size) {
   if (Size == 0) {
     Size = 1;
   }
-  if (AllocateHook Test = Hook.load(std::memory_order_relaxed)) {
-    return Test(Size);
+  AllocateHook Test = AllocateTest.load(std::memory_order_relaxed);
+  void *Block = Test != nullptr ? Test(Size) : std::malloc(Size);
+  if (Block == nullptr) {
+    ThreadFailures++;
   }
-  return std::malloc(Size);
+  return Block;
 }
 
-void Release(void *Block) { std::free(Block); }
+std::size_t FailedAllocations() { return ThreadFailures; }
 
-void SetAllocateHook(AllocateHook NewHook) { Hook.store(NewHook); }
+void Release(void *Block) {
+  if (ReleaseHook Test = ReleaseTest.load(std::memory_order_relaxed)) {
+    Test(Block);
+    return;
+  }
+  std::free(Block);
+}
+
+void SetAllocatorHooks(AllocateHook Allocate, ReleaseHook Release) {
+  AllocateTest.store(Allocate);
+  ReleaseTest.store(Release);
+}
 
 }  // namespace devpath_api

@@ -19,10 +19,17 @@ void BindModulePool();
 void *Allocate(std::size_t Size);
 void Release(void *Block);
 
-// For tests of the no-memory paths: while a hook is set, Allocate asks it
-// instead of malloc. The hook returns a block that free() releases, or null.
-// Null restores malloc. Set it only while no conversion runs.
+// The number of allocations that failed on the calling thread so far. The
+// walkers report some failed allocations as refused input (a parser that got
+// no block returns none); a call compares the count before and after to tell.
+std::size_t FailedAllocations();
+
+// For tests of the no-memory paths and of block ownership: while hooks are
+// set, Allocate and Release call them instead of malloc and free. Allocate's
+// hook returns a block Release's hook takes, or null. Null hooks restore malloc
+// and free. Set them only while no conversion runs.
 using AllocateHook = void *(*)(std::size_t Size);
-void SetAllocateHook(AllocateHook Hook);
+using ReleaseHook = void (*)(void *Block);
+void SetAllocatorHooks(AllocateHook Allocate, ReleaseHook Release);
 
 }  // namespace devpath_api

@@ -17,11 +17,15 @@ using namespace devpath_api;
 
 using Walker = UINT8 *(*)(const FromTextTables *, const CHAR16 *, UINTN *, TextPathErrorInfo *);
 
-int WalkerFailure(const TextPathErrorInfo &Info, const CHAR16 *Wide, std::size_t Units,
-                  devpath_error *Error) {
-  const int Status = Info.Error == TextPathOutOfMemory ? DEVPATH_NO_MEMORY : DEVPATH_INVALID;
-  // These two concern the whole text, not one node.
-  if (Info.Error == TextPathOutOfMemory || Info.Error == TextPathTooLong) {
+// NoMemory: an allocation failed during the walk, whatever the walker said.
+int WalkerFailure(const TextPathErrorInfo &Info, bool NoMemory, const CHAR16 *Wide,
+                  std::size_t Units, devpath_error *Error) {
+  if (NoMemory || Info.Error == TextPathOutOfMemory) {
+    return Fail(Error, DEVPATH_NO_MEMORY, 0, 0, "%s", TextPathErrorText(TextPathOutOfMemory));
+  }
+  const int Status = DEVPATH_INVALID;
+  // This one concerns the whole text, not one node.
+  if (Info.Error == TextPathTooLong) {
     return Fail(Error, Status, 0, 0, "%s", TextPathErrorText(Info.Error));
   }
   const std::size_t At = Info.TextOffset < Units ? Info.TextOffset : Units;
@@ -80,9 +84,10 @@ int FromText(Walker Walk, bool WholePath, const char *Text, unsigned Flags, void
   }
   UINTN Length = 0;
   TextPathErrorInfo Info = {};
+  const std::size_t FailuresBefore = FailedAllocations();
   UINT8 *Binary = Walk(&HostFromTextTables, Wide, &Length, &Info);
   if (Binary == nullptr) {
-    const int Status = WalkerFailure(Info, Wide, Units, Error);
+    const int Status = WalkerFailure(Info, FailedAllocations() != FailuresBefore, Wide, Units, Error);
     Release(Wide);
     return Status;
   }

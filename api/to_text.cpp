@@ -33,12 +33,12 @@ int ToText(Walker Walk, const void *Bytes, std::size_t Size, unsigned Flags, cha
   BindModulePool();
   UINTN Length = 0;
   DevicePathErrorInfo Info = {};
+  const std::size_t FailuresBefore = FailedAllocations();
   CHAR16 *Wide = Walk(&HostToTextTables, Bytes, Size, (Flags & DEVPATH_DISPLAY_ONLY) ? TRUE : FALSE,
                       (Flags & DEVPATH_SHORTCUTS) ? TRUE : FALSE, &Length, &Info);
   if (Wide == nullptr) {
-    if (Info.Error == DevicePathOutOfMemory) {
-      return Fail(Error, DEVPATH_NO_MEMORY, Info.NodeIndex, Info.ByteOffset, "%s",
-                  DevicePathErrorText(Info.Error));
+    if (Info.Error == DevicePathOutOfMemory || FailedAllocations() != FailuresBefore) {
+      return Fail(Error, DEVPATH_NO_MEMORY, 0, 0, "%s", DevicePathErrorText(DevicePathOutOfMemory));
     }
     return Fail(Error, DEVPATH_INVALID, Info.NodeIndex, Info.ByteOffset, "node %zu at byte %zu: %s",
                 static_cast<std::size_t>(Info.NodeIndex), static_cast<std::size_t>(Info.ByteOffset),
