@@ -111,7 +111,8 @@ TEST(DevpathApi, CharactersBeyondAsciiAtEveryPlace) {
   const char *const Tails[] = {"", "é", "€", "😀", "é€😀x", "ééé", "€€"};
   for (const std::size_t Front : {0, 1, 14, 15, 16, 17, 30, 31, 32, 33, 47, 48, 100}) {
     for (const char *Tail : Tails) {
-      const std::string Text = "\\" + std::string(Front, 'a') + Tail + std::string(20, 'b');
+      std::string Text(1, '\\');
+      Text.append(Front, 'a').append(Tail).append(20, 'b');
       SCOPED_TRACE(Text);
       const BinaryResult Read = FromText(Text, 0);
       ASSERT_EQ(Read.Status, DEVPATH_OK) << Read.Error.message;
