@@ -64,6 +64,16 @@ inline BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
   UINT64 Word;
   UINT32 Half;
   if (Length >= 8) {
+    // Up to 16 bytes, as most nodes and parameter texts are: the first word
+    // and the last.
+    if (Length <= 16) {
+      UINT64 Last;
+      __builtin_memcpy(&Word, From, 8);
+      __builtin_memcpy(&Last, From + Length - 8, 8);
+      __builtin_memcpy(To, &Word, 8);
+      __builtin_memcpy(To + Length - 8, &Last, 8);
+      return;
+    }
     for (UINTN Offset = 0; Offset < Length - 8; Offset += 8) {
       __builtin_memcpy(&Word, From + Offset, 8);
       __builtin_memcpy(To + Offset, &Word, 8);
