@@ -12,6 +12,31 @@ namespace {
 
 constexpr UINT64 AllOnes = 0xFFFFFFFFFFFFFFFFULL;
 
+// The digits of a decimal number from Cursor, which stands after the blanks
+// and zeros skipped from Text; writes Value unless the text is over the limit.
+// As ReadDecimal, which it follows for ParseNumber without an End.
+inline void ReadDecimalAfterZeros(const CHAR16 *Text, const CHAR16 *Cursor, UINT64 *Value) {
+  UINT64 Number = 0;
+  // Up to 19 digits cannot overflow: 10^19 - 1 is below 2^64.
+  const CHAR16 *Unchecked = Cursor + 19;
+  UINT32 Digit;
+  while ((Digit = DecimalDigitOf(*Cursor)) < 10) {
+    if (Cursor == Unchecked) {
+      if (Number > AllOnes / 10 || (Number == AllOnes / 10 && Digit > AllOnes % 10)) {
+        Number = AllOnes;
+        break;
+      }
+      Unchecked++;
+    }
+    Number = Number * 10 + Digit;
+    Cursor++;
+  }
+  if (TextAboveLimit(Text, Cursor)) {
+    return;
+  }
+  *Value = Number;
+}
+
 // Text is not null. Writes End (when given) and Value only when the result is
 // not EFI_INVALID_PARAMETER.
 EFI_STATUS ReadDecimal(const CHAR16 *Text, const CHAR16 **End, UINT64 *Value) {
@@ -149,6 +174,11 @@ UINTN ParseNumber(const CHAR16 *Text) {
     // Only spaces stand before the zeros, so the hexadecimal reader would skip
     // exactly what the look-ahead skipped: go on from here.
     ReadHexAfterZeros(Text, Cursor, Cursor != Zeros, nullptr, &Value);
+  } else if (*Cursor != u'\t' || Cursor != Zeros) {
+    // The decimal reader would skip the same spaces and zeros and stop at the
+    // same character (it skips tabs too, but none stands before Cursor and a
+    // tab after zeros ends the number): read the digits from here.
+    ReadDecimalAfterZeros(Text, Cursor, &Value);
   } else {
     ReadDecimal(Text, nullptr, &Value);
   }

@@ -64,6 +64,16 @@ inline BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
   UINT64 Word;
   UINT32 Half;
   if (Length >= 8) {
+    // Up to 16 bytes, as most nodes and parameter texts are: the first word
+    // and the last.
+    if (Length <= 16) {
+      UINT64 Last;
+      __builtin_memcpy(&Word, From, 8);
+      __builtin_memcpy(&Last, From + Length - 8, 8);
+      __builtin_memcpy(To, &Word, 8);
+      __builtin_memcpy(To + Length - 8, &Last, 8);
+      return;
+    }
     for (UINTN Offset = 0; Offset < Length - 8; Offset += 8) {
       __builtin_memcpy(&Word, From + Offset, 8);
       __builtin_memcpy(To + Offset, &Word, 8);
@@ -152,46 +162,58 @@ constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1)
 // Without Separators, only the NUL ends it.
 [[gnu::always_inline]] inline TextPathError ScanNodeText(const CHAR16 *Text, BOOLEAN Separators,
                                                     NodeText *Node) {
-  UINTN Position = Node->Start;
-  UINTN Depth = 0;
+  const CHAR16 *Start = Text + Node->Start;
+  const CHAR16 *Scan = Start;
   Node->Open = NoPosition;
   Node->Close = NoPosition;
-  for (;; Position++) {
-    CHAR16 Ch;
-    while ((Ch = Text[Position]) > u'/') {
-      Position++;
+  CHAR16 Ch;
+  for (;; Scan++) {
+    // Outside parentheses: characters above '/' are none of the stops.
+    while ((Ch = *Scan) > u'/') {
+      Scan++;
     }
     if (((ScanStops >> Ch) & 1) == 0) {
       continue;
     }
     // The limit is checked where the scan ends or refuses: the characters
     // before that change nothing else.
-    if (Ch == 0) {
-      break;
-    }
     if (Ch == u'(') {
       if (Node->Open == NoPosition) {
-        Node->Open = Position;
+        Node->Open = static_cast<UINTN>(Scan - Text);
       }
-      Depth++;
+      // Inside parentheses only '(', ')' and the NUL matter, and every
+      // character above ')' is none of them.
+      UINTN Depth = 1;
+      for (;;) {
+        Scan++;
+        while ((Ch = *Scan) > u')') {
+          Scan++;
+        }
+        if (Ch == u')') {
+          if (--Depth == 0) {
+            break;
+          }
+        } else if (Ch == u'(') {
+          Depth++;
+        } else if (Ch == 0) {
+          return static_cast<UINTN>(Scan - Start) > MaxTextLength ? TextPathTooLong
+                                                                   : TextPathUnbalanced;
+        }
+      }
+      if (Node->Close == NoPosition) {
+        Node->Close = static_cast<UINTN>(Scan - Text);
+      }
     } else if (Ch == u')') {
-      if (Depth == 0) {
-        return Position - Node->Start > MaxTextLength ? TextPathTooLong : TextPathUnbalanced;
-      }
-      if (--Depth == 0 && Node->Close == NoPosition) {
-        Node->Close = Position;
-      }
-    } else if (Separators && Depth == 0) {
+      return static_cast<UINTN>(Scan - Start) > MaxTextLength ? TextPathTooLong
+                                                               : TextPathUnbalanced;
+    } else if (Ch == 0 || Separators) {
       break;
     }
   }
-  if (Position - Node->Start > MaxTextLength) {
+  if (static_cast<UINTN>(Scan - Start) > MaxTextLength) {
     return TextPathTooLong;
   }
-  if (Depth != 0) {
-    return TextPathUnbalanced;
-  }
-  Node->End = Position;
+  Node->End = static_cast<UINTN>(Scan - Text);
   return TextPathOk;
 }
 

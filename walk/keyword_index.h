@@ -34,18 +34,30 @@ constexpr UINTN KeywordSlot(const CHAR16 *Text, UINTN Length) {
 }
 
 // TRUE when the first Length characters of A and B are equal; both hold at
-// least that many.
+// least that many and Length is at least 2. Compares whole words of four
+// characters, the last one ending at the last character (overlapping the one
+// before), or for two or three characters the first two and the last two.
 inline BOOLEAN SameCharacters(const CHAR16 *A, const CHAR16 *B, UINTN Length) {
-  UINTN Index = 0;
-  for (; Index + 2 <= Length; Index += 2) {
-    UINT32 PairA, PairB;
-    __builtin_memcpy(&PairA, A + Index, 4);
-    __builtin_memcpy(&PairB, B + Index, 4);
-    if (PairA != PairB) {
+  if (Length < 4) {
+    UINT32 FirstA, FirstB, LastA, LastB;
+    __builtin_memcpy(&FirstA, A, 4);
+    __builtin_memcpy(&FirstB, B, 4);
+    __builtin_memcpy(&LastA, A + Length - 2, 4);
+    __builtin_memcpy(&LastB, B + Length - 2, 4);
+    return ((FirstA ^ FirstB) | (LastA ^ LastB)) == 0;
+  }
+  for (UINTN Index = 0; Index + 4 < Length; Index += 4) {
+    UINT64 WordA, WordB;
+    __builtin_memcpy(&WordA, A + Index, 8);
+    __builtin_memcpy(&WordB, B + Index, 8);
+    if (WordA != WordB) {
       return FALSE;
     }
   }
-  return Index == Length || A[Index] == B[Index];
+  UINT64 LastA, LastB;
+  __builtin_memcpy(&LastA, A + Length - 4, 8);
+  __builtin_memcpy(&LastB, B + Length - 4, 8);
+  return LastA == LastB;
 }
 
 // The row of Rows (the table the index was built for) whose keyword is

@@ -4,6 +4,8 @@
 #include "devpath/from_text/parsers.h"
 #include "text/scan.h"
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "fields are stored in memory order");
+
 EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout) {
   EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(Layout.Type, Layout.SubType, Layout.Size);
   if (Node == nullptr) {
@@ -23,10 +25,23 @@ EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNode
     } else {
       Value = ParseNumber(Text);
     }
-    bool MsbFirst = Field.Reader == FieldReader::NumberMsbFirst;
-    for (UINTN I = 0; I < Field.Width; I++) {
-      UINTN Byte = MsbFirst ? Field.Width - 1 - I : I;
-      WriteU8(Node, Field.Offset + Byte, static_cast<UINT8>(Value >> (8 * I)));
+    if (Field.Reader == FieldReader::NumberMsbFirst) {
+      for (UINTN I = 0; I < Field.Width; I++) {
+        WriteU8(Node, Field.Offset + Field.Width - 1 - I, static_cast<UINT8>(Value >> (8 * I)));
+      }
+    } else {
+      // The low Width bytes of Value, in memory order on these little-endian
+      // targets. Widths are 1, 2, 4 or 8 (NumberFieldsFit).
+      UINT8 *To = reinterpret_cast<UINT8 *>(Node) + Field.Offset;
+      if (Field.Width == 8) {
+        __builtin_memcpy(To, &Value, 8);
+      } else if (Field.Width == 4) {
+        __builtin_memcpy(To, &Value, 4);
+      } else if (Field.Width == 2) {
+        __builtin_memcpy(To, &Value, 2);
+      } else {
+        *To = static_cast<UINT8>(Value);
+      }
     }
   }
   return Node;

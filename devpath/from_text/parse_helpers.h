@@ -22,13 +22,11 @@ inline bool WordEquals(const CHAR16 *Text, const CHAR16 *Word) {
 }
 
 // Stores a GUID in its 16-byte little-endian mixed layout at any address.
+// On these little-endian targets that layout is the structure's own bytes.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a GUID's fields are stored as in memory");
+static_assert(sizeof(EFI_GUID) == 16, "a GUID is 16 bytes");
 inline void WriteGuid(VOID *Base, UINTN Offset, const EFI_GUID &Guid) {
-  WriteU32(Base, Offset, Guid.Data1);
-  WriteU16(Base, Offset + 4, Guid.Data2);
-  WriteU16(Base, Offset + 6, Guid.Data3);
-  for (UINTN I = 0; I < 8; I++) {
-    WriteU8(Base, Offset + 8 + I, Guid.Data4[I]);
-  }
+  __builtin_memcpy(static_cast<UINT8 *>(Base) + Offset, &Guid, 16);
 }
 
 // Parses Text as a GUID into the 16 bytes at Offset; malformed text leaves them

@@ -70,6 +70,12 @@ TEST(NextParam, SplitsAtEveryCommaInPlace) {
       {"(x,y)", {"(x", "y)"}},      // no nesting: a comma always separates
       {"\"a,b\"", {"\"a", "b\""}},  // no quoting either
       {"+-.,-+", {"+-.", "-+"}},    // the characters next to ',' are ordinary
+      // Separators and characters below ',' at every place of a longer text.
+      {"abcd,efghi,jklmnopq,r", {"abcd", "efghi", "jklmnopq", "r"}},
+      {"abcdefg,", {"abcdefg", ""}},
+      {"a b+c d!e,fghi jklm", {"a b+c d!e", "fghi jklm"}},
+      {"abcd efg+hij,k", {"abcd efg+hij", "k"}},
+      {"abcdefghijklm", {"abcdefghijklm"}},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Text);

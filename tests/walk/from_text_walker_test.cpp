@@ -120,6 +120,10 @@ TEST(DevicePathFromText, SeparatorsFilePathsAndEndNodes) {
       {"UsbWwid(1,2,3,\"a/b\")", "03101000 0300 0100 0200 61002F006200" + EndOfPath},
       // Parentheses nested in the parameters reach the parser as they are.
       {"Uri(a(b)c)", "03180900 6128622963" + EndOfPath},
+      {"Uri(((a))b)/Uri(c)", "03180A00 28286129 2962 03180500 63" + EndOfPath},
+      // Separators and the characters below them inside the parentheses.
+      {"Uri(a b!\"#$%&'*+-./)", "03181300 61206221 22232425 26272A2B 2D2E2F" + EndOfPath},
+      {"Uri(/a/)/Uri(,)", "03180700 2F612F 03180400" + EndOfPath},  // Uri reads one parameter
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Text);
@@ -196,6 +200,10 @@ TEST(DevicePathFromText, Refusals) {
       {")", TextPathUnbalanced, 0, 0},
       {"Pci(0,0)/a)b", TextPathUnbalanced, 1, 9},
       {"Pci(0,0)/(", TextPathUnbalanced, 1, 9},
+      {"Pci(0,0/Pci(1,1)", TextPathUnbalanced, 0, 0},        // no separator inside
+      {"Pci(0,0)/Pci(1,(0),0", TextPathUnbalanced, 1, 9},
+      {"Pci(0,0)/Pci(0)(1)", TextPathTrailingText, 1, 9},     // a second parenthesis pair
+      {"Pci(0,0)/Pci(0) ", TextPathTrailingText, 1, 9},
       {"Dns()", TextPathNodeRefused, 0, 0},                    // the parser builds none
       {"Pci(0,0),Pci(1,1)/Dns()", TextPathNodeRefused, 3, 18},
   };

@@ -58,6 +58,31 @@ TEST(KeywordIndex, ComparesTheWholeKeywordInItsSlot) {
   }
 }
 
+// The same for every position, the ones the slot reads included: a character
+// moved by 32, 64, 128 or 256 codes can keep the slot, and at every position
+// of every keyword one of these does. Covers the two- and three-character
+// keywords, whose comparison reads the first and the last two characters.
+TEST(KeywordIndex, ComparesEveryPositionOfEveryLength) {
+  for (const NodeFromTextEntry *Row = NodeFromTextTable; Row->Keyword != nullptr; Row++) {
+    const std::u16string Keyword = Row->Keyword;
+    const UINTN Slot = KeywordSlot(Keyword.data(), Keyword.size());
+    for (std::size_t At = 0; At < Keyword.size(); At++) {
+      bool SameSlot = false;
+      for (CHAR16 Delta : {32, 64, 128, 256}) {
+        std::u16string Other = Keyword;
+        Other[At] = static_cast<CHAR16>(Other[At] + Delta);
+        if (KeywordSlot(Other.data(), Other.size()) != Slot) {
+          continue;
+        }
+        SameSlot = true;
+        SCOPED_TRACE(Narrow(Row->Keyword) + " changed at " + std::to_string(At));
+        EXPECT_EQ(Probe(Other), nullptr);
+      }
+      EXPECT_TRUE(SameSlot) << Narrow(Row->Keyword) << " at " << At;
+    }
+  }
+}
+
 TEST(KeywordIndex, KeywordCharacters) {
   const struct {
     CHAR16 Ch;
