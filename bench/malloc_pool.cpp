@@ -37,12 +37,10 @@ MallocPool::MallocPool()
   Smst_.SmmAllocatePool = &MallocAllocate;
   Smst_.SmmFreePool = &MallocFree;
   BootServices_.FreePool = &MallocFree;
-  Range_.CpuStart = 1;
-  Range_.PhysicalSize = ~0ULL - 1;
   ModuleSmst = &Smst_;
   ModuleBootServices = &BootServices_;
-  SmramRanges = &Range_;
-  SmramRangeCount = 1;
+  SmramRanges = nullptr;
+  SmramRangeCount = 0;
 }
 
 MallocPool::~MallocPool() {

@@ -4,9 +4,10 @@
 // costs about as much as the conversion it serves).
 //
 // While a MallocPool lives, ModuleSmst and ModuleBootServices point at tables
-// whose SmmAllocatePool, SmmFreePool and FreePool are malloc and free, and the
-// SMRAM range list covers every non-null address; the previous state comes
-// back on destruction. Allocations() counts the calls of SmmAllocatePool, so a
+// whose SmmAllocatePool, SmmFreePool and FreePool are malloc and free, and no
+// SMRAM range is recorded, so that every PoolFree goes straight to the SMST's
+// free, exactly as in the C library (api/allocator.cpp); the previous state
+// comes back on destruction. Allocations() counts the calls of SmmAllocatePool, so a
 // benchmark can report allocations per conversion. One MallocPool at a time.
 #pragma once
 
@@ -26,7 +27,6 @@ class MallocPool {
  private:
   EFI_SMM_SYSTEM_TABLE2 Smst_{};
   EFI_BOOT_SERVICES BootServices_{};
-  EFI_SMRAM_DESCRIPTOR Range_{};
 
   EFI_SMM_SYSTEM_TABLE2 *SavedSmst_;
   EFI_BOOT_SERVICES *SavedBootServices_;
