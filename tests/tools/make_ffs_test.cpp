@@ -62,6 +62,7 @@ TEST_F(MakeFfs, RefusesBadInputAndUsage) {
       {{(Dir_ / "huge.efi").string(), Out}, 1, "too large for a 24-bit size"},
       {{(Dir_ / "missing.efi").string(), Out}, 1, "cannot read"},
       {{"-", Out}, 1, "cannot read -"},
+      {{Dir_.string(), Out}, 1, "cannot read"},  // a folder opens, then fails to read
       {{NOTIFIER_IMAGE_PATH, (Dir_ / "no" / "such" / "dir.ffs").string()}, 1, "cannot write"},
       {{NOTIFIER_IMAGE_PATH}, 2, "IMAGE and OUTPUT are needed"},
       {{"--build-number", "65536", NOTIFIER_IMAGE_PATH, Out}, 2, "bad build number"},
