@@ -408,6 +408,12 @@ TEST_F(SmmSimFfs, EvaluatesOtherExpressionsAgainstBothDatabases) {
     EXPECT_EQ(Run.Exit, C.Exit) << Run.Err;
     EXPECT_EQ(Run.Out.substr(0, Run.Out.find('\n')), C.FirstLine);
   }
+  // A false expression lacks no protocol: the JSON names none.
+  const SmmSimRun Json = RunSmmSim("--json " + Write("false.ffs", WithDepex(Image, {0x07, 0x08})));
+  EXPECT_EQ(Json.Exit, 3) << Json.Err;
+  const auto Doc = nlohmann::json::parse(Json.Out);
+  EXPECT_EQ(Doc["dispatched"], false);
+  EXPECT_TRUE(Doc["depex_needs"].is_null());
 }
 
 TEST_F(SmmSimFfs, RefusesMalformedFiles) {
