@@ -15,7 +15,7 @@ HostPool::HostPool()
       SavedRanges_(SmramRanges),
       SavedRangeCount_(SmramRangeCount) {
   if (Current != nullptr) {
-    std::abort();
+    std::abort();  // a second live pool; death-tested, in a child that writes no profile
   }
   Current = this;
   Smst_.SmmAllocatePool = &HostPool::Allocate;

@@ -31,7 +31,9 @@ const char *PlatformCallName(PlatformCall Call) {
 
 SimPlatform::SimPlatform(std::size_t SmramSize) : Pool_(SmramSize) {
   if (Current_ != nullptr) {
-    std::abort();  // one platform at a time: the callbacks find it through Current_
+    // One platform at a time: the callbacks find it through Current_. The death
+    // test that shows it aborts in a child, which writes no coverage profile.
+    std::abort();
   }
   Current_ = this;
   using C = Callbacks;

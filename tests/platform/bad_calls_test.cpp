@@ -171,6 +171,15 @@ TEST(SimPlatform, BadArgumentsAndInjectedFailuresAnswerAndTraceWhatTheyWereGiven
        EFI_DEVICE_ERROR,
        {"SmmAllocatePool type 6 size 8 -> EFI_SUCCESS block 1",
         "SmmFreePool block 1 size 8 -> EFI_DEVICE_ERROR"}},
+      {"SmmFreePool of an address that is no block, with a block handed out",
+       [](SimPlatform &P) {
+         VOID *Block = nullptr;
+         P.Smst()->SmmAllocatePool(EfiRuntimeServicesData, 8, &Block);
+         return P.Smst()->SmmFreePool(reinterpret_cast<VOID *>(0x1000));
+       },
+       EFI_INVALID_PARAMETER,
+       {"SmmAllocatePool type 6 size 8 -> EFI_SUCCESS block 1",
+        "SmmFreePool 0x1000 (no live block) -> EFI_INVALID_PARAMETER"}},
       {"SmmFreePool of null",
        [](SimPlatform &P) { return P.Smst()->SmmFreePool(nullptr); },
        EFI_INVALID_PARAMETER, {"SmmFreePool null (no live block) -> EFI_INVALID_PARAMETER"}},
@@ -224,6 +233,14 @@ TEST(SimPlatform, BadArgumentsAndInjectedFailuresAnswerAndTraceWhatTheyWereGiven
          return Status;
        },
        EFI_DEVICE_ERROR, {"SendCommand 0x34 0x1 -> EFI_DEVICE_ERROR"}},
+      {"SendCommand, null command",
+       [](SimPlatform &P) {
+         const EFI_STATUS Status =
+             P.CommandInterface()->SendCommand(P.CommandInterface()->CommandContext, nullptr);
+         EXPECT_TRUE(P.Commands().empty());
+         return Status;
+       },
+       EFI_INVALID_PARAMETER, {"SendCommand null -> EFI_INVALID_PARAMETER"}},
       {"SendCommand with another context",
        [](SimPlatform &P) {
          int Other = 0;
@@ -396,12 +413,35 @@ TEST(RunEvents, RegistrationLinesNameEachPhase) {
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Line);
-    SimPlatform P;
     EntryRegisters = &C.What;
+    std::vector<std::string> Lines;
+    {
+      SimPlatform P;
+      EFI_STATUS EntryStatus = EFI_NOT_STARTED;
+      Lines = RunEvents(P, RegisteringEntry, nullptr, {}, &EntryStatus);
+      ASSERT_FALSE(Lines.empty());
+      EXPECT_EQ(Lines[0], C.Line);
+      EXPECT_EQ(EntryStatus, P.RegisterCalls().back().Status);
+    }
+    SimPlatform P;
     // A null EntryStatus is allowed: only the lines are wanted.
-    const std::vector<std::string> Lines = RunEvents(P, RegisteringEntry, nullptr, {}, nullptr);
-    ASSERT_FALSE(Lines.empty());
-    EXPECT_EQ(Lines[0], C.Line);
+    EXPECT_EQ(RunEvents(P, RegisteringEntry, nullptr, {}, nullptr), Lines);
+  }
+}
+
+TEST(PlatformCallName, NamesEveryCallAndNothingPast) {
+  struct Case {
+    PlatformCall Call;
+    const char *Name;
+  };
+  const Case Cases[] = {
+      {PlatformCall::LocateProtocol, "LocateProtocol"},
+      {PlatformCall::GetSmstLocation, "GetSmstLocation"},
+      {PlatformCall::SendCommand, "SendCommand"},
+      {PlatformCall::Count, "?"},  // not a call
+  };
+  for (const Case &C : Cases) {
+    EXPECT_STREQ(PlatformCallName(C.Call), C.Name);
   }
 }
 
@@ -438,6 +478,15 @@ TEST(HostPool, ChecksEveryFreeAndReleasesWhatIsLeft) {
     // Kept stays live: the pool releases it (the leak checker sees it if not).
   }
   EXPECT_EQ(ModuleSmst, Before);
+}
+
+TEST(HostPoolDeathTest, OnlyOnePoolAtATime) {
+  EXPECT_DEATH(
+      {
+        HostPool First;
+        HostPool Second;
+      },
+      "");
 }
 
 }  // namespace
