@@ -22,7 +22,7 @@ std::string Hex(std::uint64_t Value) {
 bool ReadSections(std::span<const std::uint8_t> Bytes, std::size_t End, FileView &File,
                   std::string &Error) {
   std::size_t At = FileHeaderSize;
-  while (true) {
+  for (;;) {
     while (At < End && At % SectionAlignment != 0) At++;
     if (At >= End) return true;
     if (End - At < SectionHeaderSize) {

@@ -117,7 +117,7 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmAllocatePool(EFI_MEMORY_TYPE Type, 
   Note(Sequence, [&] {
     return "SmmAllocatePool type " + std::to_string(Type) + " size " + std::to_string(Size) +
            Arrow(Status) +
-           (Status == EFI_SUCCESS && Buffer != nullptr ? " " + P().BlockName(*Buffer) : "");
+           (Status == EFI_SUCCESS ? " " + P().BlockName(*Buffer) : "");
   });
   return Status;
 }

@@ -47,12 +47,11 @@ struct CallReporter {
     const auto &Commands = Platform.Commands();
     const auto &Opens = Platform.OpenedInterfaces();
     const auto &Trace = Platform.Trace();
-    while (true) {
+    for (;;) {
       Next Best{SIZE_MAX, 4};
+      // Called in Kind order, so of records with equal sequences the lowest Kind wins.
       auto Consider = [&](bool Has, std::size_t Sequence, int Kind) {
-        if (Has && (Sequence < Best.Sequence || (Sequence == Best.Sequence && Kind < Best.Kind))) {
-          Best = {Sequence, Kind};
-        }
+        if (Has && Sequence < Best.Sequence) Best = {Sequence, Kind};
       };
       Consider(TraceShown < Trace.size(),
                TraceShown < Trace.size() ? Trace[TraceShown].Sequence : 0, 0);
@@ -107,7 +106,7 @@ std::vector<EFI_STATUS> RaiseSimEvent(SimPlatform &Platform, SimEvent Event) {
     case SimEvent::S4: return Platform.RaiseSx(SxS4, SxEntry);
     case SimEvent::S5: return Platform.RaiseSx(SxS5, SxEntry);
   }
-  return {};
+  return {};  // not reached: every SimEvent has its case
 }
 
 RunRecord RunSimulation(SimPlatform &Platform, EFI_IMAGE_ENTRY_POINT Entry, EFI_HANDLE ImageHandle,

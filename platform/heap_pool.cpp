@@ -15,7 +15,7 @@ HostPool::HostPool()
       SavedRanges_(SmramRanges),
       SavedRangeCount_(SmramRangeCount) {
   if (Current != nullptr) {
-    std::abort();
+    std::abort();  // a second live pool; death-tested, in a child that writes no profile
   }
   Current = this;
   Smst_.SmmAllocatePool = &HostPool::Allocate;
@@ -59,7 +59,7 @@ EFI_STATUS EFIAPI HostPool::Allocate(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer)
   // malloc(0) may give null; keep every block a distinct live address.
   void *Block = std::malloc(Size == 0 ? 1 : Size);
   if (Block == nullptr) {
-    return EFI_OUT_OF_RESOURCES;
+    return EFI_OUT_OF_RESOURCES;  // not reached in tests: FailAllocationsFrom stands in
   }
   Pool->Live_[Block] = Size;
   *Buffer = Block;

@@ -59,7 +59,7 @@ void *SimPlatform::ProtocolInterface(SimProtocol Protocol) {
     case SimProtocol::SxDispatch: return &Sx_;
     case SimProtocol::VariableArch: return nullptr;
   }
-  return nullptr;
+  return nullptr;  // not reached: every SimProtocol has its case
 }
 
 void SimPlatform::Install(SimProtocol Protocol) {

@@ -31,7 +31,9 @@ const char *PlatformCallName(PlatformCall Call) {
 
 SimPlatform::SimPlatform(std::size_t SmramSize) : Pool_(SmramSize) {
   if (Current_ != nullptr) {
-    std::abort();  // one platform at a time: the callbacks find it through Current_
+    // One platform at a time: the callbacks find it through Current_. The death
+    // test that shows it aborts in a child, which writes no coverage profile.
+    std::abort();
   }
   Current_ = this;
   using C = Callbacks;
@@ -40,7 +42,7 @@ SimPlatform::SimPlatform(std::size_t SmramSize) : Pool_(SmramSize) {
   TablesMapSize_ = (sizeof(EntryTables) + Page - 1) / Page * Page;
   void *Map = mmap(nullptr, TablesMapSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                    -1, 0);
-  if (Map == MAP_FAILED) std::abort();
+  if (Map == MAP_FAILED) std::abort();  // not reached in tests: a one-page mapping
   Tables_ = new (Map) EntryTables{};
 
   EFI_BOOT_SERVICES &Boot = Tables_->Boot;
@@ -134,7 +136,7 @@ std::string SimPlatform::BlockName(const void *Address) const {
 }
 
 void SimPlatform::Record(std::size_t Sequence, const std::string &Text) {
-  if (Tracing_) Trace_.push_back({Sequence, Text});
+  Trace_.push_back({Sequence, Text});
 }
 
 EFI_SMRAM_DESCRIPTOR SimPlatform::SmramRegionDescriptor() const {

@@ -240,7 +240,7 @@ class SimPlatform {
 
   // Counts the call; gives true and the status when a fault applies to it.
   bool Enter(PlatformCall Call, EFI_STATUS &Status);
-  // Adds a trace record for the call at Sequence when tracing is on.
+  // Adds a trace record for the call at Sequence; callers check that tracing is on.
   void Record(std::size_t Sequence, const std::string &Text);
   // Records which configuration-table entry holds Service, the module's
   // lookup of the command service.

@@ -19,7 +19,7 @@ SmramPool::SmramPool(std::size_t RegionSize) : RegionSize_(RoundUp(RegionSize)) 
   void *Map = mmap(nullptr, RegionSize_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                    -1, 0);
   if (Map == MAP_FAILED) {
-    std::abort();
+    std::abort();  // not reached in tests: they map at most a few megabytes
   }
   Region_ = static_cast<std::uint8_t *>(Map);
 }

@@ -7,10 +7,9 @@
 #include "platform/sim_callbacks.h"
 
 std::string sim_detail::SlotName(std::size_t Id) {
+  // Id < BootSlots + RuntimeSlots: StubName and PoisonName send higher ones elsewhere.
   if (Id < BootSlots) return std::string("BootServices.") + BootSlotNames[Id];
-  Id -= BootSlots;
-  if (Id < RuntimeSlots) return std::string("RuntimeServices.") + RuntimeSlotNames[Id];
-  return "";
+  return std::string("RuntimeServices.") + RuntimeSlotNames[Id - BootSlots];
 }
 
 std::string sim_detail::StubName(std::size_t Id) {
@@ -63,5 +62,6 @@ void SimPlatform::PoisonEntryServices() {
 }
 
 void SimPlatform::ProtectEntryTables() {
+  // Not reached in tests: mprotect fails only on an unmapped or misaligned range.
   if (mprotect(Tables_, TablesMapSize_, PROT_NONE) != 0) std::abort();
 }

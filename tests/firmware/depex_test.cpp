@@ -103,6 +103,7 @@ TEST(Depex, EvaluatesAgainstTheInstalledProtocols) {
       {"A AND B, A missing", Ab, {0xB2}, false, 0xA1},
       {"A AND B, B missing", Ab, {0xA1}, false, 0xB2},
       {"A AND B, none: the first is named", Ab, {}, false, 0xA1},
+      {"A OR B, only A", AOrB, {0xA1}, true, -1},
       {"A OR B, only B", AOrB, {0xB2}, true, -1},
       {"A OR B, none", AOrB, {}, false, 0xA1},
       {"NOT A, A present", Push(0xA1) + Bytes{0x05, 0x08}, {0xA1}, false, -1},

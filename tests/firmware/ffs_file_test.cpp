@@ -213,6 +213,17 @@ TEST(FfsFile, ReaderRefusesMalformedFiles) {
          Reseal(F);
        },
        "cut short"},
+      {"extended section header cut short by the end",
+       [](Bytes &F) {
+         // Five bytes of the version section remain; its size says an extended header follows.
+         F.resize(248 + 5);
+         F[248] = F[249] = F[250] = 0xFF;
+         F[20] = static_cast<std::uint8_t>(F.size());
+         F[21] = static_cast<std::uint8_t>(F.size() >> 8);
+         F[22] = 0;
+         Reseal(F);
+       },
+       "extended section header at 0xF8 is cut short"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);
@@ -266,6 +277,13 @@ TEST(FfsFile, FindSectionRefusesTwoOfAKind) {
   EXPECT_NE(Error.find("more than one PE32 section"), std::string::npos) << Error;
   EXPECT_TRUE(ffs_file::FindSection(View, 0x1C, Found, Error));
   EXPECT_EQ(Found, nullptr);
+
+  // A type without a name is given in hex.
+  const ffs_file::Section Unnamed[] = {{0x99, {1}}, {0x99, {2}}};
+  ASSERT_TRUE(ffs_file::WriteFile(notifier_file::FileName, 0x0A, Unnamed, File, Error));
+  ASSERT_TRUE(ffs_file::ReadFile(File, View, Error)) << Error;
+  EXPECT_FALSE(ffs_file::FindSection(View, 0x99, Found, Error));
+  EXPECT_EQ(Error, "more than one 0x99 section");
 }
 
 TEST(FfsFile, BuiltFileHoldsTheBuiltImage) {

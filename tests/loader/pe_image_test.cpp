@@ -345,6 +345,33 @@ TEST(PeImage, ReportsUnreadableFiles) {
   std::string Error;
   EXPECT_EQ(PeImage::LoadFile("/nonexistent/notifier.efi", Error), nullptr);
   EXPECT_EQ(Error, "/nonexistent/notifier.efi: cannot open the image file");
+  // A file that reads but does not load: the loader's message follows the path.
+  const std::string Text = std::string(NOTIFIER_SOURCE_DIR) + "/CMakeLists.txt";
+  EXPECT_EQ(PeImage::LoadFile(Text, Error), nullptr);
+  EXPECT_EQ(Error, Text + ": not a PE image: no MZ signature at offset 0");
+}
+
+TEST(PeImage, ContainsOnlyTheMappedBytes) {
+  std::string Error;
+  auto Image = PeImage::Load(MakeImage(), Error);
+  ASSERT_NE(Image, nullptr) << Error;
+  const auto Base = reinterpret_cast<std::uintptr_t>(Image->Base());
+  struct Case {
+    const char *What;
+    std::uintptr_t Address;
+    bool Inside;
+  };
+  const Case Cases[] = {
+      {"first byte", Base, true},
+      {"last byte", Base + Image->Size() - 1, true},
+      {"one past the end", Base + Image->Size(), false},
+      {"one before the start", Base - 1, false},
+      {"null", 0, false},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.What);
+    EXPECT_EQ(Image->Contains(reinterpret_cast<const void *>(C.Address)), C.Inside);
+  }
 }
 
 // Images that load although a part is missing or empty: fewer data directories

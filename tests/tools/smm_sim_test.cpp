@@ -202,6 +202,13 @@ TEST_F(SmmSim, RefusesUsageErrors) {
       {"--missing smm-base3 IMAGE", "unknown protocol 'smm-base3'"},
       {"--no-setup --setup-byte 1 IMAGE", "--no-setup cannot be combined"},
       {"--outside-smm=1 IMAGE", "--outside-smm takes no value"},
+      {"--help=1 IMAGE", "--help takes no value"},
+      {"--no-setup --setup-size 10 IMAGE", "--no-setup cannot be combined"},
+      {"--setup-byte 0X100 IMAGE", "out of range (0 to 255)"},  // upper-case hex prefix
+      {"--setup-byte 0012x IMAGE", "bad number '0012x'"},      // a leading 0 that is not hex
+      {"-x=1 IMAGE", "unknown option '-x=1'"},  // only long options take =VALUE
+      {"IMAGE -", "unknown event '-'"},
+      {"-- IMAGE --trace", "unknown event '--trace'"},  // options end at --
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Arguments);
@@ -224,6 +231,7 @@ TEST_F(SmmSim, RefusesImagesItCannotLoad) {
   const Case Cases[] = {
       {"/nonexistent/notifier.efi", "cannot open the image file"},
       {std::string(NOTIFIER_SOURCE_DIR) + "/CMakeLists.txt", "not a PE image"},
+      {std::string(NOTIFIER_SOURCE_DIR) + "/tools", "cannot read the image file"},  // a folder
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.Path);
@@ -233,6 +241,13 @@ TEST_F(SmmSim, RefusesImagesItCannotLoad) {
     EXPECT_NE(Run.Err.find(C.Path + ": "), std::string::npos) << Run.Err;
     EXPECT_NE(Run.Err.find(C.Message), std::string::npos) << Run.Err;
   }
+}
+
+TEST_F(SmmSim, ShortHelpOptionIsTheLongOne) {
+  const SmmSimRun Short = RunSmmSim("-h");
+  EXPECT_EQ(Short.Exit, 0);
+  EXPECT_EQ(Short.Err, "");
+  EXPECT_EQ(Short.Out, RunSmmSim("--help").Out);
 }
 
 TEST_F(SmmSim, HelpExplainsEveryOptionAndEvent) {
@@ -393,6 +408,12 @@ TEST_F(SmmSimFfs, EvaluatesOtherExpressionsAgainstBothDatabases) {
     EXPECT_EQ(Run.Exit, C.Exit) << Run.Err;
     EXPECT_EQ(Run.Out.substr(0, Run.Out.find('\n')), C.FirstLine);
   }
+  // A false expression lacks no protocol: the JSON names none.
+  const SmmSimRun Json = RunSmmSim("--json " + Write("false.ffs", WithDepex(Image, {0x07, 0x08})));
+  EXPECT_EQ(Json.Exit, 3) << Json.Err;
+  const auto Doc = nlohmann::json::parse(Json.Out);
+  EXPECT_EQ(Doc["dispatched"], false);
+  EXPECT_TRUE(Doc["depex_needs"].is_null());
 }
 
 TEST_F(SmmSimFfs, RefusesMalformedFiles) {
@@ -408,6 +429,9 @@ TEST_F(SmmSimFfs, RefusesMalformedFiles) {
   const ffs_file::Section UiOnly[] = {ffs_file::UserInterfaceSection("Notifier")};
   const ffs_file::Section BadPe[] = {{ffs_file::SectionPe32, NotPe}};
   const ffs_file::Section TwoPe[] = {{ffs_file::SectionPe32, Image}, {ffs_file::SectionPe32, Image}};
+  const ffs_file::Section TwoDepex[] = {{ffs_file::SectionSmmDepex, {0x06, 0x08}},
+                                        {ffs_file::SectionSmmDepex, {0x06, 0x08}},
+                                        {ffs_file::SectionPe32, Image}};
   auto Made = [](std::span<const ffs_file::Section> Sections, std::uint8_t Type = 0x0A) {
     Bytes File;
     std::string Error;
@@ -439,6 +463,9 @@ TEST_F(SmmSimFfs, RefusesMalformedFiles) {
       {"AFTER", WithDepex(Image, Bytes{0x01} + Bytes(16, 1) + Bytes{0x06, 0x08}), "AFTER"},
       {"SOR", WithDepex(Image, Bytes{0x09, 0x06, 0x08}), "SOR at offset 0 is not supported"},
       {"random bytes", Bytes(300, 0x33), "not a PE image, nor a well-formed FFS file"},
+      {"M without Z", Bytes{'M'} + Bytes(299, 0x33), "not a PE image, nor a well-formed FFS file"},
+      {"bare image cut short after MZ", Bytes{'M', 'Z'}, "bad.ffs: truncated DOS header"},
+      {"two dependency expressions", Made(TwoDepex), "more than one SMM_DEPEX section"},
   };
   for (const Case &C : Cases) {
     SCOPED_TRACE(C.What);

@@ -31,7 +31,13 @@ int UsageError(const std::string &Message) {
 bool ReadAll(const std::string &Path, std::vector<std::uint8_t> &Bytes) {
   std::ifstream In(Path, std::ios::binary);
   if (!In) return false;
-  Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  // A read error (a folder opens but cannot be read) is thrown by the stream
+  // buffer rather than flagged on the stream.
+  try {
+    Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  } catch (const std::exception &) {
+    return false;
+  }
   return !In.bad();
 }
 

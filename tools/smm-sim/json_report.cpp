@@ -8,11 +8,12 @@ nlohmann::ordered_json RegistrationJson(const Registration &R) {
   nlohmann::ordered_json Out;
   if (R.Kind == DispatchKind::PowerButton) {
     Out["kind"] = "power-button";
+    // The notifier registers entry phases only; exit is for other modules.
     Out["phase"] = R.PowerButtonContext.Phase == EfiPowerButtonEntry ? "entry" : "exit";
   } else {
     Out["kind"] = "sx";
     Out["type"] = "S" + std::to_string(R.SxContext.Type);
-    Out["phase"] = R.SxContext.Phase == SxEntry ? "entry" : "exit";
+    Out["phase"] = R.SxContext.Phase == SxEntry ? "entry" : "exit";  // as above
   }
   Out["status"] = StatusName(R.Status);
   Out["injected"] = R.Injected;

@@ -24,7 +24,13 @@ bool ReadModuleFile(const std::string &Path, ModuleFile &File, std::string &Erro
     Error = Path + ": cannot open the image file";
     return false;
   }
-  File.Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  // A read error (a folder opens but cannot be read) is thrown by the stream
+  // buffer rather than flagged on the stream.
+  try {
+    File.Bytes.assign(std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>());
+  } catch (const std::exception &) {
+    In.setstate(std::ios::badbit);
+  }
   if (In.bad()) {
     Error = Path + ": cannot read the image file";
     return false;
