@@ -124,7 +124,7 @@ TEST_F(DevpathFromText, UsageErrorsExitWith2) {
       {"make-load-option", "Pci(0,0)"},                     // no description
       {"make-load-option", "--description"},                // no value
       {"make-load-option", "--description", "x"},           // no path
-      {"make-load-option", "--description", "x", "a", "b"},
+      {"make-load-option", "--description", "x", "--args", "y", "--optional-data", "00", "a"},
       {"make-load-option", "--description", "x", "--attributes", "0x100000000", "a"},
       {"make-load-option", "--description", "x", "--attributes", "-1", "a"},
       {"make-load-option", "--description", "x", "--attributes", "7z", "a"},

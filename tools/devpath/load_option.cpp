@@ -114,19 +114,4 @@ std::vector<std::uint8_t> EncodeLoadOption(const LoadOption &Option) {
   return Out;
 }
 
-std::string DescribeAttributes(std::uint32_t Attributes) {
-  std::string Out;
-  auto Add = [&Out](const char *Word) {
-    if (!Out.empty()) {
-      Out += ", ";
-    }
-    Out += Word;
-  };
-  if (Attributes & LoadOptionActive) Add("active");
-  if (Attributes & LoadOptionForceReconnect) Add("force-reconnect");
-  if (Attributes & LoadOptionHidden) Add("hidden");
-  if (Attributes & LoadOptionCategoryApp) Add("category-app");
-  return Out.empty() ? "none" : Out;
-}
-
 }  // namespace devpath_tool

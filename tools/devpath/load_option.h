@@ -36,7 +36,4 @@ std::vector<std::uint8_t> EncodeLoadOption(const LoadOption &Option);
 // when the list is not made of whole paths.
 std::vector<std::vector<std::uint8_t>> SplitFilePathList(const std::vector<std::uint8_t> &List);
 
-// "active, hidden, ..." for the attribute bits that are set, or "none".
-std::string DescribeAttributes(std::uint32_t Attributes);
-
 }  // namespace devpath_tool

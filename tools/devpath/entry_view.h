@@ -1,0 +1,50 @@
+// A load option as the commands show it: decoded, every path converted to
+// text (with shortcuts), the optional data read as text when it is text. The
+// same view prints as the load-option lines, the boot list lines and JSON.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/devpath/path_codec.h"
+
+namespace devpath_tool {
+
+constexpr std::uint32_t LoadOptionActive = 0x00000001;
+
+// The optional data as text: printable ASCII, or UCS-2 (16-bit code units of
+// the Basic Multilingual Plane, no control characters), either with at most
+// one NUL, at its end. ASCII is tried first: ASCII text read as UCS-2 would
+// pair its letters into other characters.
+struct OptionalText {
+  std::string Text;          // UTF-8, without the NUL
+  const char *Encoding;      // "ASCII" or "UCS-2"
+  bool NulTerminated;
+};
+std::optional<OptionalText> ReadableOptionalData(const ByteVector &Data);
+
+struct EntryView {
+  OptionRecord Option;
+  std::vector<std::string> PathTexts;  // one per device path of the FilePathList
+};
+
+// Decodes the load option in Data (no attribute word) and converts its paths;
+// nullopt with *Error, whose offset and node index count from the start of
+// Data and the first node of the FilePathList.
+std::optional<EntryView> ViewOption(const ByteVector &Data, CodecError *Error);
+
+// "active, hidden, ..." for the attribute bits that are set, or "none".
+std::string DescribeAttributes(std::uint32_t Attributes);
+
+// Description:/Attributes:/Path:/OptionalData: lines (load-option, boot-entries).
+std::string OptionLines(const EntryView &View);
+
+// The entry object: attributes, active, description, paths, optional_data,
+// optional_data_text, optional_data_encoding, error. With Error, the fields
+// that did not decode are null.
+nlohmann::json EntryJson(const EntryView *View, const CodecError *Error);
+
+}  // namespace devpath_tool
