@@ -40,7 +40,7 @@ std::optional<OptionalText> ReadableOptionalData(const ByteVector &Data) {
   }
   if (Data.size() % 2 != 0) return std::nullopt;
   std::u16string Units;
-  bool Nul = false;
+  bool Nul = false, Latin1 = true;
   for (std::size_t I = 0; I < Data.size(); I += 2) {
     std::uint16_t U = static_cast<std::uint16_t>(Data[I] | (Data[I + 1] << 8));
     if (U == 0 && I + 2 == Data.size() && I > 0) {
@@ -49,8 +49,10 @@ std::optional<OptionalText> ReadableOptionalData(const ByteVector &Data) {
       return std::nullopt;
     } else {
       Units += static_cast<char16_t>(U);
+      Latin1 = Latin1 && U < 0x100;
     }
   }
+  if (!Nul && !Latin1) return std::nullopt;
   return OptionalText{Utf8FromUtf16(Units.data(), Units.size()), "UCS-2", Nul};
 }
 

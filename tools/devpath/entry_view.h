@@ -18,7 +18,9 @@ constexpr std::uint32_t LoadOptionActive = 0x00000001;
 // The optional data as text: printable ASCII, or UCS-2 (16-bit code units of
 // the Basic Multilingual Plane, no control characters), either with at most
 // one NUL, at its end. ASCII is tried first: ASCII text read as UCS-2 would
-// pair its letters into other characters.
+// pair its letters into other characters. UCS-2 without its NUL counts as
+// text only when all of it is Latin-1, so that binary data (a GUID tag, say)
+// does not show as a line of random characters.
 struct OptionalText {
   std::string Text;          // UTF-8, without the NUL
   const char *Encoding;      // "ASCII" or "UCS-2"
