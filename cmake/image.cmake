@@ -26,13 +26,20 @@ set(NOTIFIER_IMAGE_STACK_REPORT ${NOTIFIER_IMAGE_DIR}/stack_usage.txt)
 set(NOTIFIER_IMAGE_PATH ${NOTIFIER_IMAGE_FILE} CACHE FILEPATH "Path of the built notifier.efi" FORCE)
 set(NOTIFIER_IMAGE_PATH ${NOTIFIER_IMAGE_FILE})
 
+# Generators other than Ninja do not create an output's folder.
+file(MAKE_DIRECTORY ${NOTIFIER_IMAGE_DIR}/obj)
+set(NOTIFIER_IMAGE_WERROR "")
+if(NOTIFIER_WERROR)
+  set(NOTIFIER_IMAGE_WERROR -Werror)
+endif()
+
 set(NOTIFIER_IMAGE_TARGET_FLAGS --target=x86_64-unknown-windows)
 # -mno-stack-arg-probe: frames above a page (the set-up's 5409-byte variable
 # buffer) need no __chkstk, which a freestanding image does not have.
 set(NOTIFIER_IMAGE_CXX_FLAGS
     ${NOTIFIER_IMAGE_TARGET_FLAGS} -std=c++20 -ffreestanding -fno-exceptions -fno-rtti
     -fno-threadsafe-statics -fno-stack-protector -mno-stack-arg-probe -O2
-    -Wall -Wextra -Werror -fstack-usage -I${CMAKE_SOURCE_DIR})
+    -Wall -Wextra ${NOTIFIER_IMAGE_WERROR} -fstack-usage -I${CMAKE_SOURCE_DIR})
 set(NOTIFIER_IMAGE_ASM_FLAGS ${NOTIFIER_IMAGE_TARGET_FLAGS} -I${CMAKE_SOURCE_DIR})
 
 set(image_objects "")

@@ -176,8 +176,8 @@ TEST(UsbWwidNodeFromText, RefusesNodesLongerThan65535Bytes) {
   } Cases[] = {
       {"32762 characters", std::u16string(32762, u'S'), 65534},
       {"32763 characters", std::u16string(32763, u'S'), 0},
-      {"32762 in quotes", u"\"" + std::u16string(32762, u'S') + u"\"", 65534},
-      {"32763 in quotes", u"\"" + std::u16string(32763, u'S') + u"\"", 0},
+      {"32762 in quotes", std::u16string(u"\"").append(32762, u'S').append(u"\""), 65534},
+      {"32763 in quotes", std::u16string(u"\"").append(32763, u'S').append(u"\""), 0},
       {"far too long", std::u16string(1500000, u'S'), 0},
       {"far too long in quotes", u"\"" + std::u16string(1500000, u'S') + u"\"", 0},
   };

@@ -31,7 +31,8 @@ ToolRun RunTool(const std::filesystem::path &Dir, const std::string &Program,
   WriteWholeFile(Dir / "stdin", Input);
   std::string Command = ShellQuote(Program);
   for (const std::string &Argument : Arguments) {
-    Command += " " + ShellQuote(Argument);
+    Command += ' ';
+    Command += ShellQuote(Argument);
   }
   Command += " <" + ShellQuote((Dir / "stdin").string()) + " >" +
              ShellQuote((Dir / "stdout").string()) + " 2>" + ShellQuote((Dir / "stderr").string());

@@ -161,7 +161,10 @@ TEST(ScanDifferential, Ipv4AgainstInetPton) {
     std::string Text;
     for (std::size_t Index = 0; Index < 4; Index++) {
       Value[Index] = static_cast<UINT8>(Pick(4) == 0 ? Pick(10) : Pick(256));
-      Text += (Index ? "." : "") + std::to_string(Value[Index]);
+      if (Index != 0) {
+        Text += '.';
+      }
+      Text += std::to_string(Value[Index]);
     }
     Expect Expected = Expect::BothAccept;
     switch (Case % 8) {
@@ -187,7 +190,8 @@ TEST(ScanDifferential, Ipv4AgainstInetPton) {
         break;
       }
       case 3:  // prefix
-        Text += "/" + std::to_string(Pick(33));
+        Text += '/';
+        Text += std::to_string(Pick(33));
         Expected = Expect::OursOnly;
         break;
       case 4:  // trailing text
@@ -346,7 +350,7 @@ std::string Format6(const std::array<UINT16, 8> &Groups, std::size_t From, std::
       Digits.insert(Digits.begin(), Set[Value & 0xF]);
     }
     if (Digits.empty()) {
-      Digits = "0";
+      Digits += '0';
     }
     Digits.insert(0, static_cast<std::size_t>(Random() % (5 - Digits.size())), '0');
     Out += Digits;

@@ -246,7 +246,8 @@ std::string GenericText(const Bytes &Node) {
                          ? std::string(Families[Node[0]]) + "(" + std::to_string(Node[1])
                          : "Path(" + std::to_string(Node[0]) + "," + std::to_string(Node[1]);
   if (Node.size() > 4) {
-    Text += "," + HexString(Bytes(Node.begin() + 4, Node.end()));
+    Text += ',';
+    Text += HexString(Bytes(Node.begin() + 4, Node.end()));
   }
   return Text + ")";
 }

@@ -1,0 +1,78 @@
+# libdevpath: the C API of include/devpath/devpath.h over the walkers and the
+# module, as the shared library libdevpath.so.1 and the static libdevpath.a.
+#
+# Both are made from their own position-independent, hidden-visibility objects
+# of the module, walk/ and api/ sources, so the `module` and `walk` libraries
+# the tests use stay as they are. Targets: devpath_shared, devpath_static, and
+# the aliases devpath::devpath (shared) and devpath::static.
+
+file(GLOB DEVPATH_WALK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/walk/*.cpp)
+file(GLOB DEVPATH_API_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/api/*.cpp)
+
+set(devpath_object_properties
+    POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+
+# Module and walker code keep the module's freestanding flags.
+add_library(devpath_module_objects OBJECT ${MODULE_SOURCES} ${DEVPATH_WALK_SOURCES})
+target_include_directories(devpath_module_objects PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(devpath_module_objects PRIVATE ${WARNING_FLAGS}
+                       $<$<COMPILE_LANGUAGE:CXX>:${MODULE_FLAGS}>)
+set_target_properties(devpath_module_objects PROPERTIES ${devpath_object_properties})
+
+add_library(devpath_api_objects OBJECT ${DEVPATH_API_SOURCES})
+target_include_directories(devpath_api_objects PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(devpath_api_objects PRIVATE ${WARNING_FLAGS})
+set_target_properties(devpath_api_objects PROPERTIES ${devpath_object_properties})
+
+if(NOTIFIER_BUILD_FUZZ)
+  target_compile_options(devpath_module_objects PRIVATE -fsanitize=fuzzer-no-link)
+  target_compile_options(devpath_api_objects PRIVATE -fsanitize=fuzzer-no-link)
+endif()
+
+set(devpath_objects $<TARGET_OBJECTS:devpath_module_objects> $<TARGET_OBJECTS:devpath_api_objects>)
+set(devpath_public_include
+    $<BUILD_INTERFACE:${CMAKE_SOURCE_DIR}/include>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+add_library(devpath_shared SHARED ${devpath_objects})
+target_include_directories(devpath_shared INTERFACE ${devpath_public_include})
+# The C++ runtime is linked in and kept out of the dynamic symbol table; the
+# version script exports devpath_* alone.
+target_link_options(devpath_shared PRIVATE
+  -static-libstdc++ -static-libgcc
+  -Wl,--exclude-libs,ALL
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/api/devpath.map)
+if(NOT NOTIFIER_SANITIZE AND NOT NOTIFIER_BUILD_FUZZ)
+  target_link_options(devpath_shared PRIVATE -Wl,--no-undefined)
+endif()
+set_target_properties(devpath_shared PROPERTIES
+  OUTPUT_NAME devpath
+  VERSION ${PROJECT_VERSION}
+  SOVERSION ${PROJECT_VERSION_MAJOR}
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/api/devpath.map
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+  EXPORT_NAME devpath)
+
+add_library(devpath_static STATIC ${devpath_objects})
+target_include_directories(devpath_static INTERFACE ${devpath_public_include})
+set_target_properties(devpath_static PROPERTIES
+  OUTPUT_NAME devpath
+  ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib
+  EXPORT_NAME static)
+
+add_library(devpath::devpath ALIAS devpath_shared)
+add_library(devpath::static ALIAS devpath_static)
+
+# The API tests reach the allocator hook, which only the static library shows.
+if(TARGET test_api)
+  target_link_libraries(test_api PRIVATE devpath_static)
+endif()
+if(TARGET fuzz_devpath_from_text)
+  target_link_libraries(fuzz_devpath_from_text PRIVATE devpath_static)
+endif()
+if(TARGET fuzz_load_option)
+  target_link_libraries(fuzz_load_option PRIVATE devpath_static)
+endif()
