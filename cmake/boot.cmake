@@ -9,9 +9,10 @@ add_library(boot STATIC ${BOOT_SOURCES})
 target_include_directories(boot PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(boot PRIVATE ${WARNING_FLAGS})
 
+# The tool is a client of the C library like any other program; the static
+# one keeps the built and the installed tool free of a run-time search path.
 if(TARGET devpath)
-  target_link_libraries(devpath PRIVATE boot nlohmann_json::nlohmann_json)
-  target_include_directories(devpath PRIVATE ${CMAKE_SOURCE_DIR}/include)
+  target_link_libraries(devpath PRIVATE boot devpath_static nlohmann_json::nlohmann_json)
 endif()
 
 # The test binaries are made after this file is read; link them at the end of

@@ -1,130 +1,112 @@
 #include "tools/devpath/path_codec.h"
 
-#include "notifier/pool.h"
-#include "platform/heap_pool.h"
-#include "tools/devpath/load_option.h"
-#include "tools/devpath/text_codec.h"
-#include "walk/from_text_walker.h"
-#include "walk/to_text_walker.h"
+#include <cstring>
 
 namespace devpath_tool {
 namespace {
 
-std::optional<std::string> ToTextResult(CHAR16 *Text, UINTN Length, const DevicePathErrorInfo &Info,
-                                        CodecError *Error) {
-  if (Text == nullptr) {
-    Error->NodeIndex = Info.NodeIndex;
-    Error->Offset = Info.ByteOffset;
-    Error->Message = Info.Error == DevicePathOutOfMemory
-                         ? std::string(DevicePathErrorText(Info.Error))
-                         : "node " + std::to_string(Info.NodeIndex) + " at byte " +
-                               std::to_string(Info.ByteOffset) + ": " + DevicePathErrorText(Info.Error);
+void Keep(const devpath_error &From, CodecError *Error) {
+  Error->Message = From.message;
+  Error->NodeIndex = From.node_index;
+  Error->Offset = From.offset;
+}
+
+std::optional<std::string> TakeText(int Status, char *Text, const devpath_error &Info, CodecError *Error) {
+  if (Status != DEVPATH_OK) {
+    Keep(Info, Error);
     return std::nullopt;
   }
-  std::string Out = Utf8FromUtf16(Text, Length);
-  PoolFree(Text);
+  std::string Out(Text);
+  devpath_free(Text);
   return Out;
 }
 
-// The walker counts UTF-16 code units; the message counts characters.
-std::optional<ByteVector> FromTextResult(UINT8 *Bytes, UINTN Size, const TextPathErrorInfo &Info,
-                                         const std::u16string &Text, CodecError *Error) {
-  if (Bytes == nullptr) {
-    if (Info.Error == TextPathOutOfMemory || Info.Error == TextPathTooLong) {
-      Error->Message = TextPathErrorText(Info.Error);
-      return std::nullopt;
-    }
-    std::size_t Characters = 0;
-    for (std::size_t Index = 0; Index < Info.TextOffset && Index < Text.size(); Index++) {
-      bool Trailing = Text[Index] >= 0xDC00 && Text[Index] <= 0xDFFF && Index > 0 &&
-                      Text[Index - 1] >= 0xD800 && Text[Index - 1] <= 0xDBFF;
-      if (!Trailing) Characters++;
-    }
-    Error->NodeIndex = Info.NodeIndex;
-    Error->Offset = Characters;
-    Error->Message = "node " + std::to_string(Info.NodeIndex) + " at character " +
-                     std::to_string(Characters) + ": " + TextPathErrorText(Info.Error);
+std::optional<ByteVector> TakeBytes(int Status, void *Block, std::size_t Size, const devpath_error &Info,
+                                    CodecError *Error) {
+  if (Status != DEVPATH_OK) {
+    Keep(Info, Error);
     return std::nullopt;
   }
+  const std::uint8_t *Bytes = static_cast<const std::uint8_t *>(Block);
   ByteVector Out(Bytes, Bytes + Size);
-  PoolFree(Bytes);
+  devpath_free(Block);
   return Out;
 }
 
-std::optional<std::u16string> Wide(const std::string &Text, CodecError *Error) {
-  auto W = Utf16FromUtf8(Text);
-  if (!W) {
-    Error->Message = "text is not valid UTF-8";
-  }
-  return W;
-}
+// The library takes no empty input; an empty path has no end-of-path node
+// and an empty node no header, which the library says of any input too short.
+const std::uint8_t NoBytes[1] = {0};
 
 }  // namespace
 
 std::optional<std::string> PathToText(const ByteVector &Path, unsigned Flags, CodecError *Error) {
-  HostPool Pool;
-  UINTN Length = 0;
-  DevicePathErrorInfo Info = {};
-  CHAR16 *Text = DevicePathToText(&HostToTextTables, Path.data(), Path.size(),
-                                  (Flags & DEVPATH_DISPLAY_ONLY) ? TRUE : FALSE,
-                                  (Flags & DEVPATH_SHORTCUTS) ? TRUE : FALSE, &Length, &Info);
-  return ToTextResult(Text, Length, Info, Error);
+  if (Path.empty()) {
+    *Error = {"node 0 at byte 0: path has no end-of-path node", 0, 0};
+    return std::nullopt;
+  }
+  char *Text = nullptr;
+  devpath_error Info = {};
+  int Status = devpath_to_text(Path.data(), Path.size(), Flags, &Text, &Info);
+  return TakeText(Status, Text, Info, Error);
 }
 
 std::optional<std::string> NodeToText(const ByteVector &Node, unsigned Flags, CodecError *Error) {
-  HostPool Pool;
-  UINTN Length = 0;
-  DevicePathErrorInfo Info = {};
-  CHAR16 *Text = DeviceNodeToText(&HostToTextTables, Node.data(), Node.size(),
-                                  (Flags & DEVPATH_DISPLAY_ONLY) ? TRUE : FALSE,
-                                  (Flags & DEVPATH_SHORTCUTS) ? TRUE : FALSE, &Length, &Info);
-  return ToTextResult(Text, Length, Info, Error);
+  if (Node.empty()) {
+    *Error = {"node 0 at byte 0: node header runs past the end of the input", 0, 0};
+    return std::nullopt;
+  }
+  char *Text = nullptr;
+  devpath_error Info = {};
+  int Status = devpath_node_to_text(Node.data(), Node.size(), Flags, &Text, &Info);
+  return TakeText(Status, Text, Info, Error);
 }
 
-std::optional<ByteVector> PathFromText(const std::string &Text, unsigned, CodecError *Error) {
-  auto W = Wide(Text, Error);
-  if (!W) return std::nullopt;
-  HostPool Pool;
-  UINTN Size = 0;
-  TextPathErrorInfo Info = {};
-  UINT8 *Path = DevicePathFromText(&HostFromTextTables, W->c_str(), &Size, &Info);
-  return FromTextResult(Path, Size, Info, *W, Error);
+std::optional<ByteVector> PathFromText(const std::string &Text, unsigned Flags, CodecError *Error) {
+  void *Path = nullptr;
+  std::size_t Size = 0;
+  devpath_error Info = {};
+  int Status = devpath_from_text(Text.c_str(), Flags, &Path, &Size, &Info);
+  return TakeBytes(Status, Path, Size, Info, Error);
 }
 
-std::optional<ByteVector> NodeFromText(const std::string &Text, unsigned, CodecError *Error) {
-  auto W = Wide(Text, Error);
-  if (!W) return std::nullopt;
-  HostPool Pool;
-  UINTN Size = 0;
-  TextPathErrorInfo Info = {};
-  UINT8 *Node = DeviceNodeFromText(&HostFromTextTables, W->c_str(), &Size, &Info);
-  return FromTextResult(Node, Size, Info, *W, Error);
+std::optional<ByteVector> NodeFromText(const std::string &Text, unsigned Flags, CodecError *Error) {
+  void *Node = nullptr;
+  std::size_t Size = 0;
+  devpath_error Info = {};
+  int Status = devpath_node_from_text(Text.c_str(), Flags, &Node, &Size, &Info);
+  return TakeBytes(Status, Node, Size, Info, Error);
 }
 
 std::optional<OptionRecord> ParseLoadOption(const ByteVector &Data, CodecError *Error) {
-  std::string Why;
-  auto Option = DecodeLoadOption(Data, false, &Why);
-  if (!Option) {
-    Error->Message = Why;
+  devpath_load_option Option = {};
+  devpath_error Info = {};
+  if (devpath_load_option_parse(Data.empty() ? NoBytes : Data.data(), Data.size(), &Option, &Info) != DEVPATH_OK) {
+    Keep(Info, Error);
     return std::nullopt;
   }
-  return OptionRecord{Option->Attributes,
-                      Utf8FromUtf16(Option->Description.data(), Option->Description.size()),
-                      Option->FilePathList, Option->OptionalData};
+  const std::uint8_t *Paths = static_cast<const std::uint8_t *>(Option.paths);
+  const std::uint8_t *Optional = static_cast<const std::uint8_t *>(Option.optional_data);
+  OptionRecord Out{Option.attributes, Option.description, ByteVector(Paths, Paths + Option.paths_size),
+                   ByteVector(Optional, Optional + Option.optional_data_size)};
+  devpath_load_option_clear(&Option);
+  return Out;
 }
 
 std::optional<ByteVector> BuildLoadOption(const OptionRecord &Option, CodecError *Error) {
-  LoadOption Out;
-  Out.Attributes = Option.Attributes;
-  auto Description = Utf16FromUtf8(Option.Description);
-  if (!Description) {
-    Error->Message = "description is not valid UTF-8";
-    return std::nullopt;
-  }
-  Out.Description = *Description;
-  Out.FilePathList = Option.Paths;
-  Out.OptionalData = Option.OptionalData;
-  return EncodeLoadOption(Out);
+  devpath_load_option In = {};
+  In.attributes = Option.Attributes;
+  std::string Description = Option.Description;
+  In.description = Description.data();
+  ByteVector Paths = Option.Paths, Optional = Option.OptionalData;
+  In.paths = Paths.data();
+  In.paths_size = Paths.size();
+  In.optional_data = Optional.empty() ? nullptr : Optional.data();
+  In.optional_data_size = Optional.size();
+  void *Data = nullptr;
+  std::size_t Size = 0;
+  devpath_error Info = {};
+  int Status = devpath_load_option_build(&In, &Data, &Size, &Info);
+  return TakeBytes(Status, Data, Size, Info, Error);
 }
 
 ByteVector BuildCheckedOption(const OptionRecord &Option) {
@@ -147,6 +129,23 @@ ByteVector BuildCheckedOption(const OptionRecord &Option) {
   return *Data;
 }
 
-std::vector<ByteVector> SplitPathList(const ByteVector &List) { return SplitFilePathList(List); }
+std::vector<ByteVector> SplitPathList(const ByteVector &List) {
+  std::vector<ByteVector> Paths;
+  std::size_t Start = 0, Offset = 0;
+  while (Offset < List.size()) {
+    if (List.size() - Offset < 4) return {};
+    const std::size_t Length = List[Offset + 2] | (List[Offset + 3] << 8);
+    if (Length < 4 || Length > List.size() - Offset) return {};
+    const bool EndOfPath = List[Offset] == 0x7F && List[Offset + 1] == 0xFF;
+    Offset += Length;
+    if (EndOfPath) {
+      Paths.emplace_back(List.begin() + static_cast<std::ptrdiff_t>(Start),
+                         List.begin() + static_cast<std::ptrdiff_t>(Offset));
+      Start = Offset;
+    }
+  }
+  if (Start != List.size()) return {};
+  return Paths;
+}
 
 }  // namespace devpath_tool
