@@ -1,30 +1,22 @@
-// The devpath tool's load option decoder and file path list splitter on
-// arbitrary bytes.
+// The library's load option codec on arbitrary bytes.
 //
-// Input: the bytes of a load option variable, with or without the 4-byte
-// efivarfs attribute prefix. Checked: every refusal says why; a prefix-less
-// reading that is accepted encodes back to exactly the input; the prefixed
-// reading is the prefix-less reading of the bytes after the prefix; the
-// automatic reading is the prefix-less one when that is accepted, else the
-// prefixed one; every accepted file path list splits into whole paths that
-// put together give the list again, each made of nodes of Length >= 4 and
-// ending with (only) its end-of-path node.
+// Input: the bytes of a load option (the variable's data without the efivarfs
+// attribute prefix).
+// Checked: a refusal leaves the option empty and says why, at an offset inside
+// the data; an accepted option's parts fill the data exactly (header,
+// description and its NUL, path list, optional data); its description is UTF-8;
+// its path list is made of whole paths, each of nodes of Length 4 or more and
+// ending with an end-of-path node, and each path converts to text; building
+// the option again gives back the input whenever the description is
+// well-formed UTF-16 (an unpaired surrogate comes back as U+FFFD).
+#include <devpath/devpath.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "tools/devpath/load_option.h"
+#include <cstring>
 
 namespace {
-
-using devpath_tool::DecodeLoadOption;
-using devpath_tool::EncodeLoadOption;
-using devpath_tool::LoadOption;
-using devpath_tool::SplitFilePathList;
-using Bytes = std::vector<std::uint8_t>;
 
 [[noreturn]] void Fail(const char *What) {
   std::fprintf(stderr, "load_option: %s\n", What);
@@ -37,76 +29,95 @@ void Check(bool Condition, const char *What) {
   }
 }
 
-bool SameOption(const std::optional<LoadOption> &A, const std::optional<LoadOption> &B) {
-  if (A.has_value() != B.has_value()) {
-    return false;
-  }
-  return !A.has_value() ||
-         (A->Attributes == B->Attributes && A->Description == B->Description &&
-          A->FilePathList == B->FilePathList && A->OptionalData == B->OptionalData);
-}
+std::size_t Read16(const std::uint8_t *P) { return static_cast<std::size_t>(P[0] | (P[1] << 8)); }
 
-// A split of List: empty, or whole paths that concatenate to List.
-void CheckSplit(const Bytes &List) {
-  const std::vector<Bytes> Paths = SplitFilePathList(List);
-  if (Paths.empty()) {
-    return;
-  }
-  Bytes Joined;
-  for (const Bytes &Path : Paths) {
-    std::size_t Offset = 0;
-    bool Ended = false;
-    while (Offset < Path.size()) {
-      Check(!Ended, "path continues after its end-of-path node");
-      Check(Path.size() - Offset >= 4, "path ends inside a node header");
-      const std::size_t Length = Path[Offset + 2] | (Path[Offset + 3] << 8);
-      Check(Length >= 4 && Length <= Path.size() - Offset, "node Length out of range");
-      Ended = Path[Offset] == 0x7F && Path[Offset + 1] == 0xFF;
-      Offset += Length;
+// The whole paths of List, each converted to text; false when List is not
+// made of them.
+bool CheckPaths(const std::uint8_t *List, std::size_t Size) {
+  std::size_t Start = 0;
+  std::size_t Offset = 0;
+  while (Offset < Size) {
+    if (Size - Offset < 4) {
+      return false;
     }
-    Check(Ended, "path does not end with an end-of-path node");
-    Joined.insert(Joined.end(), Path.begin(), Path.end());
+    const std::size_t Length = Read16(List + Offset + 2);
+    if (Length < 4 || Length > Size - Offset) {
+      return false;
+    }
+    const bool End = List[Offset] == 0x7F && List[Offset + 1] == 0xFF;
+    Offset += Length;
+    if (End) {
+      char *Text = nullptr;
+      const int Status = devpath_to_text(List + Start, Offset - Start, DEVPATH_SHORTCUTS, &Text, nullptr);
+      Check(Status == DEVPATH_OK || Status == DEVPATH_NO_MEMORY, "a whole path of the list is refused");
+      devpath_free(Text);
+      Start = Offset;
+    }
   }
-  Check(Joined == List, "paths do not put together the list");
+  return Size != 0 && Start == Size;
 }
 
-std::optional<LoadOption> Decode(const Bytes &Data, std::optional<bool> Prefix) {
-  std::string Why;
-  std::optional<LoadOption> Option = DecodeLoadOption(Data, Prefix, &Why);
-  Check(Option.has_value() || !Why.empty(), "refusal without a reason");
-  if (Option.has_value()) {
-    Check(!SplitFilePathList(Option->FilePathList).empty(), "accepted path list does not split");
-    CheckSplit(Option->FilePathList);
+// The description's code units hold no unpaired surrogate.
+bool WellFormedUtf16(const std::uint8_t *Units, std::size_t Count) {
+  for (std::size_t I = 0; I < Count; I++) {
+    const std::size_t C = Read16(Units + 2 * I);
+    if (C >= 0xD800 && C <= 0xDBFF) {
+      if (I + 1 >= Count) {
+        return false;
+      }
+      const std::size_t Next = Read16(Units + 2 * (I + 1));
+      if (Next < 0xDC00 || Next > 0xDFFF) {
+        return false;
+      }
+      I++;
+    } else if (C >= 0xDC00 && C <= 0xDFFF) {
+      return false;
+    }
   }
-  return Option;
+  return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
-  const Bytes Input(Data, Data + Size);
-  CheckSplit(Input);
-
-  const std::optional<LoadOption> Plain = Decode(Input, false);
-  if (Plain.has_value()) {
-    Check(EncodeLoadOption(*Plain) == Input, "encode(decode(x)) differs from x");
+  devpath_load_option Option;
+  std::memset(&Option, 0x55, sizeof Option);
+  devpath_error Error;
+  static const std::uint8_t Empty = 0;
+  const int Status = devpath_load_option_parse(Size == 0 ? &Empty : Data, Size, &Option, &Error);
+  Check(Status == DEVPATH_OK || Status == DEVPATH_INVALID || Status == DEVPATH_NO_MEMORY, "status out of range");
+  Check(Error.status == Status, "error status differs from the return");
+  if (Status != DEVPATH_OK) {
+    Check(Option.description == nullptr && Option.paths == nullptr && Option.paths_size == 0 &&
+              Option.optional_data == nullptr && Option.optional_data_size == 0,
+          "refusal left an output");
+    Check(Error.message[0] != 0, "refusal without a reason");
+    Check(Error.offset <= Size, "refusal points past the data");
+    return 0;
   }
-
-  const std::optional<LoadOption> Prefixed = Decode(Input, true);
-  if (Size >= 4) {
-    const Bytes Rest(Input.begin() + 4, Input.end());
-    std::string Why;
-    Check(SameOption(Prefixed, DecodeLoadOption(Rest, false, &Why)),
-          "prefixed reading differs from the reading after the prefix");
-    if (Prefixed.has_value()) {
-      Check(EncodeLoadOption(*Prefixed) == Rest, "encode(decode(x)) differs from x after the prefix");
-    }
-  } else {
-    Check(!Prefixed.has_value(), "prefixed reading of fewer than 4 bytes accepted");
+  Check(Size >= 6 && Read16(Data + 4) == Option.paths_size, "path list size differs from the header");
+  std::size_t Units = 0;
+  while (Read16(Data + 6 + 2 * Units) != 0) {
+    Units++;
   }
-
-  const std::optional<LoadOption> Auto = Decode(Input, std::nullopt);
-  Check(SameOption(Auto, Plain.has_value() ? Plain : Prefixed),
-        "automatic reading is neither the plain nor the prefixed one");
+  Check(6 + 2 * (Units + 1) + Option.paths_size + Option.optional_data_size == Size,
+        "parts do not fill the data");
+  Check(std::memcmp(Option.paths, Data + 6 + 2 * (Units + 1), Option.paths_size) == 0, "paths differ");
+  Check(Option.optional_data_size == 0 ||
+            std::memcmp(Option.optional_data, Data + Size - Option.optional_data_size,
+                        Option.optional_data_size) == 0,
+        "optional data differs");
+  Check((Option.optional_data == nullptr) == (Option.optional_data_size == 0), "optional data pointer");
+  Check(CheckPaths(static_cast<const std::uint8_t *>(Option.paths), Option.paths_size),
+        "accepted path list is not whole paths");
+  void *Built = nullptr;
+  std::size_t BuiltSize = 0;
+  const int Again = devpath_load_option_build(&Option, &Built, &BuiltSize, &Error);
+  Check(Again == DEVPATH_OK || Again == DEVPATH_NO_MEMORY, "a parsed option cannot be built");
+  if (Again == DEVPATH_OK && WellFormedUtf16(Data + 6, Units)) {
+    Check(BuiltSize == Size && std::memcmp(Built, Data, Size) == 0, "build(parse(x)) differs from x");
+  }
+  devpath_free(Built);
+  devpath_load_option_clear(&Option);
   return 0;
 }

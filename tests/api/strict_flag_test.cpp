@@ -31,3 +31,40 @@ TEST(DevpathStrictFlag, LenientRefusalsComeFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace api_test;
+
+// The strict reading's refusals come with the offending parameter's character
+// offset (not its UTF-16 unit offset) and the node index of the whole path.
+TEST(DevpathStrictFlag, RefusalsSayWhereAndWhy) {
+  const struct {
+    const char *Text;
+    bool Node;
+    std::size_t NodeIndex;
+    std::size_t Offset;
+    const char *Message;
+  } Cases[] = {
+      {"Pci(0x1FF,0x0)", false, 0, 4, "node 0 at character 4: Pci: 0x1FF is out of range for Device (at most 0xFF)"},
+      {"Pci(0x1FF,0x0)", true, 0, 4, "node 0 at character 4: Pci: 0x1FF is out of range for Device (at most 0xFF)"},
+      {"\\é😀/Pci(0x100,0x0)", false, 1, 8,
+       "node 1 at character 8: Pci: 0x100 is out of range for Device (at most 0xFF)"},
+      {"PciRoot(0x0),Pci(0x1,0x0)/Sata(0x0,0x10000,0x0)", false, 3, 35,
+       "node 3 at character 35: Sata: 0x10000 is out of range for PortMultiplierPortNumber (at most 0xFFFF)"},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    const BinaryResult Lenient = FromText(Case.Text, 0, Case.Node);
+    EXPECT_EQ(Lenient.Status, DEVPATH_OK);
+    const BinaryResult Strict = FromText(Case.Text, DEVPATH_STRICT, Case.Node);
+    EXPECT_EQ(Strict.Status, DEVPATH_INVALID);
+    EXPECT_TRUE(Strict.BinaryNull);
+    EXPECT_EQ(Strict.Size, 0u);
+    EXPECT_EQ(Strict.Error.node_index, Case.NodeIndex);
+    EXPECT_EQ(Strict.Error.offset, Case.Offset);
+    EXPECT_STREQ(Strict.Error.message, Case.Message);
+  }
+}
+
+}  // namespace
