@@ -465,4 +465,29 @@ TEST_F(DevpathBoot, EveryBootSubCommandHasItsHelp) {
   }
 }
 
+// The manual page names every command, sub-command and option the tool's help
+// texts name.
+TEST_F(DevpathBoot, ManualPageNamesEveryCommandAndOption) {
+  std::string Page = ReadWholeFile(std::string(NOTIFIER_SOURCE_DIR) + "/man/devpath.1");
+  for (std::size_t At; (At = Page.find("\\-")) != std::string::npos;) Page.replace(At, 2, "-");
+  std::string Help = Run({"--help"}).Out + Run({"boot", "--help"}).Out;
+  for (const char *Command : {"to-text", "node-to-text", "from-text", "node-from-text", "load-option",
+                              "make-load-option", "boot-entries"}) {
+    Help += Run({Command, "--help"}).Out;
+  }
+  for (const char *Sub : {"list", "add", "set", "remove", "order", "next", "timeout"}) {
+    Help += Run({"boot", Sub, "--help"}).Out;
+    EXPECT_NE(Page.find(std::string("boot ") + Sub), std::string::npos) << Sub;
+  }
+  std::size_t Options = 0;
+  for (std::size_t At = Help.find("--"); At != std::string::npos; At = Help.find("--", At + 2)) {
+    std::size_t End = Help.find_first_not_of("abcdefghijklmnopqrstuvwxyz-", At + 2);
+    const std::string Option = Help.substr(At, End - At);
+    if (Option.size() <= 2) continue;
+    Options++;
+    EXPECT_NE(Page.find(Option), std::string::npos) << Option;
+  }
+  EXPECT_GT(Options, 20u);
+}
+
 }  // namespace
