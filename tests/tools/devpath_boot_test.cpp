@@ -137,6 +137,10 @@ TEST_F(DevpathBoot, WritingCommandsChangeExactlyTheirVariablesInASafeOrder) {
        {"boot", "add", "--description", "Seven", "--number", "0007", VendorText},
        "0007\n",
        {{"Boot0007", Nv + OptionHex(1, u"Seven", VendorHex)}, {"BootOrder", Nv + "000001000200" "0700"}}},
+      {"add with values that look like options", "desktop",
+       {"boot", "add", "--description", "-h", "--args", "--help", VendorText}, "0003\n",
+       {{"Boot0003", Nv + OptionHex(1, u"-h", VendorHex, Ucs2Hex("--help"))},
+        {"BootOrder", Nv + "0000010002000700" "0300"}}},
       {"set the description only", "server", {"boot", "set", "0003", "--description", "Linux"}, "",
        {{"Boot0003", Nv + OptionHex(1, u"Linux", ServerLinuxHex, Ucs2Hex(ServerArgs))}}},
       {"set no optional data and inactive", "server", {"boot", "set", "0003", "--no-optional-data", "--inactive"}, "",
@@ -410,11 +414,18 @@ TEST_F(DevpathBoot, ListWarnsAndReportsBrokenEntriesWhileShowingTheOthers) {
   // list runs past its data.
   WriteWholeFile(Vars() / ("Boot000a" + GlobalGuidSuffix), BytesText(HexBytes(Nv + OptionHex(1, u"x", VendorHex))));
   WriteWholeFile(Vars() / ("Boot0005" + GlobalGuidSuffix), BytesText(HexBytes(Nv + "01000000FF00" "41000000")));
+  // A variable that cannot be read at all: its error has no position.
+  fs::create_directories(Vars() / ("Boot0006" + GlobalGuidSuffix));
 
   ToolRun R = Boot({"boot", "list", "--json"});
   EXPECT_EQ(R.Exit, 1);
   const json Listed = json::parse(R.Out);
-  ASSERT_EQ(Listed["entries"].size(), 4u);
+  ASSERT_EQ(Listed["entries"].size(), 5u);
+  const json &Unreadable = Listed["entries"][4];
+  EXPECT_EQ(Unreadable["variable"], "Boot0006");
+  EXPECT_NE(Unreadable["error"]["message"].get<std::string>().find("cannot read"), std::string::npos);
+  EXPECT_EQ(Unreadable["error"]["node_index"], nullptr);
+  EXPECT_EQ(Unreadable["error"]["offset"], nullptr);
   const json &Broken = Listed["entries"][3];
   EXPECT_EQ(Broken["variable"], "Boot0005");
   EXPECT_EQ(Broken["description"], nullptr);

@@ -126,13 +126,13 @@ int BootCommand(const Words &Args) {
   }
   for (const SubCommand &Sub : SubCommands) {
     if (Args[0] != Sub.Name) continue;
-    const Words Rest(Args.begin() + 1, Args.end());
-    if (WantsHelp(Rest)) {
+    const Arguments Parsed(Words(Args.begin() + 1, Args.end()), Sub.Options);
+    if (Parsed.Has("--help")) {
       std::cout << Sub.Help << '\n' << FolderHelp;
       if (Sub.Run != BootListCommand) std::cout << DryRunHelp;
       return 0;
     }
-    return Sub.Run(Arguments(Rest, Sub.Options));
+    return Sub.Run(Parsed);
   }
   Fail(ExitUsage, "unknown boot sub-command " + Args[0] + " (see devpath boot --help)");
 }

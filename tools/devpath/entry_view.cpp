@@ -127,7 +127,10 @@ nlohmann::json EntryJson(const EntryView *View, const CodecError *Error) {
     }
   }
   if (Error != nullptr) {
-    Entry["error"] = {{"message", Error->Message}, {"node_index", Error->NodeIndex}, {"offset", Error->Offset}};
+    // A variable that could not be read has no position.
+    Entry["error"] = {{"message", Error->Message},
+                      {"node_index", Error->Positioned ? nlohmann::json(Error->NodeIndex) : nlohmann::json(nullptr)},
+                      {"offset", Error->Positioned ? nlohmann::json(Error->Offset) : nlohmann::json(nullptr)}};
   }
   return Entry;
 }

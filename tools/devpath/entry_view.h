@@ -45,8 +45,9 @@ std::string DescribeAttributes(std::uint32_t Attributes);
 std::string OptionLines(const EntryView &View);
 
 // The entry object: attributes, active, description, paths, optional_data,
-// optional_data_text, optional_data_encoding, error. With Error, the fields
-// that did not decode are null.
+// optional_data_text, optional_data_encoding, optional_data_nul_terminated,
+// error. With Error, the fields that did not decode are null, and so are the
+// error's node_index and offset when the failure has no position.
 nlohmann::json EntryJson(const EntryView *View, const CodecError *Error);
 
 }  // namespace devpath_tool

@@ -95,8 +95,11 @@ std::string DescriptionArgument(const std::string &Text) {
 }
 
 int LoadOptionCommand(const Words &Args) {
-  if (PrintHelp(Args, LoadOptionHelp)) return 0;
   Arguments Parsed(Args, {{"--efivarfs", false}, {"--raw", false}, {"--json", false}});
+  if (Parsed.Has("--help")) {
+    std::cout << LoadOptionHelp;
+    return 0;
+  }
   Parsed.AtMostOne({"--efivarfs", "--raw"});
   if (Parsed.Operands().size() != 1) {
     Fail(ExitUsage, "one FILE operand expected");
@@ -125,9 +128,12 @@ int LoadOptionCommand(const Words &Args) {
 }
 
 int MakeLoadOptionCommand(const Words &Args) {
-  if (PrintHelp(Args, MakeLoadOptionHelp)) return 0;
   Arguments Parsed(Args, {{"--description", true}, {"--attributes", true}, {"--optional-data", true},
                           {"--args", true}});
+  if (Parsed.Has("--help")) {
+    std::cout << MakeLoadOptionHelp;
+    return 0;
+  }
   OptionRecord Option;
   Option.Attributes = LoadOptionActive;
   auto Description = Parsed.Value("--description");

@@ -9,6 +9,7 @@ void Keep(const devpath_error &From, CodecError *Error) {
   Error->Message = From.message;
   Error->NodeIndex = From.node_index;
   Error->Offset = From.offset;
+  Error->Positioned = true;
 }
 
 std::optional<std::string> TakeText(int Status, char *Text, const devpath_error &Info, CodecError *Error) {
@@ -41,7 +42,7 @@ const std::uint8_t NoBytes[1] = {0};
 
 std::optional<std::string> PathToText(const ByteVector &Path, unsigned Flags, CodecError *Error) {
   if (Path.empty()) {
-    *Error = {"node 0 at byte 0: path has no end-of-path node", 0, 0};
+    *Error = {"node 0 at byte 0: path has no end-of-path node", 0, 0, true};
     return std::nullopt;
   }
   char *Text = nullptr;
@@ -52,7 +53,7 @@ std::optional<std::string> PathToText(const ByteVector &Path, unsigned Flags, Co
 
 std::optional<std::string> NodeToText(const ByteVector &Node, unsigned Flags, CodecError *Error) {
   if (Node.empty()) {
-    *Error = {"node 0 at byte 0: node header runs past the end of the input", 0, 0};
+    *Error = {"node 0 at byte 0: node header runs past the end of the input", 0, 0, true};
     return std::nullopt;
   }
   char *Text = nullptr;

@@ -17,6 +17,7 @@ struct CodecError {
   std::string Message;  // the whole sentence, position included where there is one
   std::size_t NodeIndex = 0;
   std::size_t Offset = 0;
+  bool Positioned = false;  // NodeIndex and Offset hold the library's position
 };
 
 // Flags are the DEVPATH_* flags of the library. Each returns nullopt with

@@ -103,6 +103,10 @@ Arguments::Arguments(const std::vector<std::string> &Args, const std::vector<Opt
       OptionsEnded = true;
       continue;
     }
+    if (Arg == "--help" || Arg == "-h") {
+      Values_["--help"].push_back("");
+      continue;
+    }
     std::string Name = Arg;
     std::optional<std::string> Inline;
     if (auto Equals = Arg.find('='); Equals != std::string::npos && Arg.rfind("--", 0) == 0) {

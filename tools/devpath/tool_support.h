@@ -36,8 +36,8 @@ void WriteBinary(const ByteVector &Data);
 
 // A command's named options. Each option is "--name" or, when it takes a
 // value, "--name VALUE" or "--name=VALUE"; "-" and words not starting with '-'
-// are operands; "--" ends the options. An unknown option, or a missing value,
-// is a usage failure.
+// are operands; "--" ends the options. --help and -h are known to every
+// command. An unknown option, or a missing value, is a usage failure.
 struct OptionSpec {
   const char *Name;  // with its dashes
   bool TakesValue;
@@ -59,7 +59,8 @@ class Arguments {
   std::vector<std::string> Operands_;
 };
 
-// True when Args asks for help (--help or -h anywhere before "--").
+// True when Args asks for help (--help or -h anywhere before "--"), for the
+// commands whose options take no values.
 bool WantsHelp(const std::vector<std::string> &Args);
 
 }  // namespace devpath_tool
