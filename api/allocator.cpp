@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <mutex>
 
 #include "notifier/services.h"
 #include "uefi/system_table.h"
@@ -12,7 +11,9 @@ namespace {
 
 std::atomic<AllocateHook> AllocateTest{nullptr};
 std::atomic<ReleaseHook> ReleaseTest{nullptr};
-thread_local std::size_t ThreadFailures = 0;
+// Initial-exec: one TLS read per call instead of a __tls_get_addr call in the
+// shared library; 8 bytes of the static TLS surplus when dlopen'ed.
+__attribute__((tls_model("initial-exec"))) thread_local std::size_t ThreadFailures = 0;
 
 EFI_STATUS EFIAPI PoolAllocateService(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer) {
   if (Buffer == nullptr) {
@@ -33,19 +34,26 @@ EFI_STATUS EFIAPI PoolFreeService(VOID *Buffer) {
 // Written once, before the pointers to them are published; read-only after.
 EFI_SMM_SYSTEM_TABLE2 PoolSmst;
 EFI_BOOT_SERVICES PoolBootServices;
-std::once_flag Bound;
 
 }  // namespace
 
 void BindModulePool() {
-  std::call_once(Bound, [] {
+  // A block-scope static is initialised once, by the first thread through;
+  // the others wait for it. Later calls cost one load and a test.
+  static const bool Bound = [] {
     PoolSmst.SmmAllocatePool = &PoolAllocateService;
     PoolSmst.SmmFreePool = &PoolFreeService;
     PoolBootServices.AllocatePool = &PoolAllocateService;
     PoolBootServices.FreePool = &PoolFreeService;
     ModuleSmst = &PoolSmst;
     ModuleBootServices = &PoolBootServices;
-  });
+    return true;
+  }();
+  (void)Bound;
+}
+
+bool ModulePoolIsOurs() {
+  return ModuleSmst == &PoolSmst && ModuleBootServices == &PoolBootServices;
 }
 
 void *Allocate(std::size_t Size) {

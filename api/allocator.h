@@ -14,6 +14,12 @@ namespace devpath_api {
 
 void BindModulePool();
 
+// True when the module's pool services are this allocator's (so a pool block
+// is a block the caller may release with devpath_free). Always so after
+// BindModulePool, unless the program itself repointed ModuleSmst or
+// ModuleBootServices (possible only when it links the static library).
+bool ModulePoolIsOurs();
+
 // malloc and free with the failure hook below; Allocate(0) gives a distinct
 // block of one byte.
 void *Allocate(std::size_t Size);

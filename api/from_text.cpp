@@ -100,8 +100,12 @@ int FromText(Walker Walk, bool WholePath, const char *Text, unsigned Flags, void
     }
   }
   Release(Wide);
-  // The pool block is copied out, so that what the caller frees is always a
-  // block of this library's allocator, whatever the module's pool is bound to.
+  if (ModulePoolIsOurs()) {
+    // The pool is this library's allocator: the walker's block is the caller's.
+    *Bytes = Binary;
+    *Size = Length;
+    return Succeed(Error);
+  }
   void *Out = Allocate(Length);
   if (Out == nullptr) {
     PoolFree(Binary);

@@ -44,8 +44,14 @@ int ToText(Walker Walk, const void *Bytes, std::size_t Size, unsigned Flags, cha
                 static_cast<std::size_t>(Info.NodeIndex), static_cast<std::size_t>(Info.ByteOffset),
                 DevicePathErrorText(Info.Error));
   }
-  const TextStatus Status = Utf8FromWide(Wide, Length, Text, nullptr);
-  PoolFree(Wide);
+  // The module's pool is this library's allocator, so the walker's block can
+  // become the caller's text.
+  bool Reused = false;
+  const TextStatus Status = ModulePoolIsOurs() ? Utf8FromWideBlock(Wide, Length, Text, &Reused)
+                                               : Utf8FromWide(Wide, Length, Text, nullptr);
+  if (!Reused) {
+    PoolFree(Wide);
+  }
   if (Status != TextStatus::Ok) {
     return Fail(Error, DEVPATH_NO_MEMORY, 0, 0, "out of memory");
   }

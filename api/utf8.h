@@ -23,6 +23,14 @@ TextStatus WideFromUtf8(const char *Text, CHAR16 **Wide, std::size_t *Units,
 // becomes U+FFFD, the one code unit UTF-8 cannot carry.
 TextStatus Utf8FromWide(const CHAR16 *Wide, std::size_t Units, char **Text, std::size_t *Bytes);
 
+// Utf8FromWide, but Wide's own block (a block of Allocate holding Units + 1
+// code units) becomes the text when no character takes more bytes in UTF-8
+// than in UTF-16 (every one below U+0800 or a surrogate pair): the conversion
+// then runs in place, front to back, and *Reused is true. Otherwise the text
+// is a new block, *Reused is false, and Wide's contents are spent (its ASCII
+// front is overwritten) but it is still the caller's to release.
+TextStatus Utf8FromWideBlock(CHAR16 *Wide, std::size_t Units, char **Text, bool *Reused);
+
 // The number of code points in Wide[0, Units): a surrogate pair counts once.
 std::size_t CodePoints(const CHAR16 *Wide, std::size_t Units);
 

@@ -9,10 +9,13 @@ add_library(boot STATIC ${BOOT_SOURCES})
 target_include_directories(boot PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(boot PRIVATE ${WARNING_FLAGS})
 
-# The tool is a client of the C library like any other program; the static
-# one keeps the built and the installed tool free of a run-time search path.
+# The tool is a client of the C library like any other program: it links
+# libdevpath.so.1 (devpath_shared, cmake/library.cmake, resolved by name when
+# the build is generated) and finds it installed beside it in any prefix.
 if(TARGET devpath)
-  target_link_libraries(devpath PRIVATE boot devpath_static nlohmann_json::nlohmann_json)
+  target_link_libraries(devpath PRIVATE boot devpath_shared nlohmann_json::nlohmann_json)
+  include(GNUInstallDirs)
+  set_target_properties(devpath PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 endif()
 
 # The test binaries are made after this file is read; link them at the end of

@@ -41,9 +41,42 @@ install(CODE "
   set(CMAKE_INSTALL_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
   set(CMAKE_INSTALL_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
   set(PROJECT_VERSION \"${PROJECT_VERSION}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/cmake/devpath.pc.in\" \"${CMAKE_BINARY_DIR}/pkgconfig/devpath.pc\" @ONLY)
-  file(INSTALL \"${CMAKE_BINARY_DIR}/pkgconfig/devpath.pc\"
-       DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
+  # One file per destination: two installs may run at once (cpack and a test).
+  string(MD5 destination \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+  set(generated \"${CMAKE_BINARY_DIR}/pkgconfig/\${destination}/devpath.pc\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/cmake/devpath.pc.in\" \"\${generated}\" @ONLY)
+  file(INSTALL \"\${generated}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\")
 ")
 
 include(cmake/package.cmake)
+
+# The installed tree and the package, checked as a user meets them. Not with
+# sanitizers: a plain program cannot load an instrumented libdevpath.so.
+if(NOTIFIER_BUILD_TESTS AND NOT NOTIFIER_SANITIZE AND NOT NOTIFIER_BUILD_FUZZ)
+  # --version is required of each tool once its sources handle it.
+  set(require_versions 1)
+  foreach(tool devpath smm-sim)
+    file(GLOB tool_sources ${CMAKE_SOURCE_DIR}/tools/${tool}/*.cpp)
+    set(has_version 0)
+    foreach(source ${tool_sources})
+      file(READ ${source} text)
+      string(FIND "${text}" "\"--version\"" at)
+      if(NOT at EQUAL -1)
+        set(has_version 1)
+      endif()
+    endforeach()
+    if(NOT has_version)
+      set(require_versions 0)
+    endif()
+  endforeach()
+  add_test(NAME InstalledTree
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed_tree.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(InstalledTree PROPERTIES TIMEOUT 600
+                       ENVIRONMENT REQUIRE_TOOL_VERSIONS=${require_versions})
+  find_program(DPKG_DEB dpkg-deb)
+  if(DPKG_DEB)
+    add_test(NAME DebianPackage
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/install/debian_package.sh ${CMAKE_BINARY_DIR})
+    set_tests_properties(DebianPackage PROPERTIES TIMEOUT 600)
+  endif()
+endif()

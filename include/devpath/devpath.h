@@ -7,10 +7,17 @@
  * separated by end-of-instance nodes (7F 01 04 00).
  *
  * Every function returns a devpath_status. On failure its outputs are set to
- * null and 0, and *error (when error is not null) says what failed and where.
- * Every block the library returns is released with devpath_free. The library
- * keeps no state between calls: any function may be called from any thread.
- * It never prints and never aborts. */
+ * null and 0, and *error (when error is not null) says what failed and where;
+ * on success *error is cleared (status DEVPATH_OK, empty message). Every block
+ * the library returns is released with devpath_free. The library keeps no
+ * state between calls: any function may be called from any thread, on
+ * different data at once. It never prints, never aborts and never reads past
+ * the size it is given.
+ *
+ * Null pointers where an input or output is needed, a size of 0 where a path
+ * is needed, and flag bits a function does not take give DEVPATH_BAD_ARGUMENT:
+ * the to-text functions take DEVPATH_DISPLAY_ONLY and DEVPATH_SHORTCUTS, the
+ * from-text functions DEVPATH_STRICT, and any other bit is refused. */
 #ifndef DEVPATH_DEVPATH_H
 #define DEVPATH_DEVPATH_H
 
@@ -34,8 +41,13 @@ enum devpath_status {
 
 /* Where and why a call failed. node_index is the 0-based index of the failing
  * node (end-of-instance nodes count); offset is a byte offset into a binary
- * input or a character (code point) offset into a text. message is a
- * NUL-terminated English sentence, the words the devpath tool prints. */
+ * input or a character (code point) offset into a text. For a load option,
+ * offset is a byte offset into the option's data, and node_index counts the
+ * nodes of the file path list. Failures of no particular place (no memory, a
+ * bad argument, a text too long) give 0 and 0; text that is not UTF-8 gives
+ * node 0 and the offset of the character where the bad bytes start. message
+ * is a NUL-terminated English sentence of at most 159 bytes, UTF-8, the words
+ * the devpath tool prints ("node 1 at character 13: unknown node keyword"). */
 struct devpath_error {
   int status;
   size_t node_index;
@@ -49,21 +61,30 @@ const char *devpath_version(void);
 /* The text of the whole device path in path[0, size): nodes up to the
  * end-of-path node, '/' between the nodes of an instance, ',' between
  * instances. flags: DEVPATH_DISPLAY_ONLY, DEVPATH_SHORTCUTS. *text is a new
- * block. */
+ * block. A path is refused (DEVPATH_INVALID) when a node's header or Length
+ * runs past size, a Length is below 4, or no end-of-path node ends it. A file
+ * path node's UTF-16 that UTF-8 cannot carry (an unpaired surrogate) is
+ * written as U+FFFD. */
 int devpath_to_text(const void *path, size_t size, unsigned flags, char **text,
                     struct devpath_error *error);
 
 /* The text of the one node at node[0, size); bytes after its Length are
- * ignored. */
+ * ignored. Flags and refusals as for devpath_to_text. */
 int devpath_node_to_text(const void *node, size_t size, unsigned flags, char **text,
                          struct devpath_error *error);
 
 /* The binary path that text names, ending with an end-of-path node; *path is a
- * new block of *size bytes. flags: DEVPATH_STRICT. */
+ * new block of *size bytes. flags: DEVPATH_STRICT. Without it the reading is
+ * lenient: numbers are cut to their field, unreadable parameters become zeros,
+ * extra parameters are dropped, and a node that is not a keyword becomes a
+ * file path node. With it, such texts are refused (DEVPATH_INVALID) with the
+ * offending parameter's offset; what the lenient reading refuses is refused
+ * the same way under both. */
 int devpath_from_text(const char *text, unsigned flags, void **path, size_t *size,
                       struct devpath_error *error);
 
-/* The one node that text names ("," alone is the end-of-instance node). */
+/* The one node that text names ("," alone is the end-of-instance node); no
+ * separators are looked for. Flags and refusals as for devpath_from_text. */
 int devpath_node_from_text(const char *text, unsigned flags, void **node, size_t *size,
                            struct devpath_error *error);
 
@@ -81,12 +102,18 @@ struct devpath_load_option {
 
 /* Decodes the load option in data[0, size) (the variable's data, without the
  * 4-byte attribute word that efivarfs puts before it). The option's blocks are
- * new; release them with devpath_load_option_clear. */
+ * new; release them with devpath_load_option_clear. description is never null
+ * (an empty description is ""); optional_data is null when optional_data_size
+ * is 0. Refused: fewer than 6 bytes, a description without its NUL, a
+ * FilePathListLength past the data, a list that is not whole device paths (an
+ * empty one included). A description's unpaired surrogate becomes U+FFFD. */
 int devpath_load_option_parse(const void *data, size_t size, struct devpath_load_option *option,
                               struct devpath_error *error);
 
 /* Encodes *option as a load option; *data is a new block of *size bytes. The
- * paths must be whole device paths. */
+ * description must not be null and must be UTF-8; paths must not be null,
+ * paths_size not 0 and at most 65,535, and the paths whole device paths;
+ * optional_data may be null only when optional_data_size is 0. */
 int devpath_load_option_build(const struct devpath_load_option *option, void **data,
                               size_t *size, struct devpath_error *error);
 

@@ -104,6 +104,25 @@ TEST(DevpathApi, TextBeyondAsciiRoundTrips) {
   }
 }
 
+// The text is converted 16 characters at a time while it is ASCII: a
+// character beyond it at, just before or just after a group's edge, after a
+// long ASCII front, comes out right both ways.
+TEST(DevpathApi, CharactersBeyondAsciiAtEveryPlace) {
+  const char *const Tails[] = {"", "é", "€", "😀", "é€😀x", "ééé", "€€"};
+  for (const std::size_t Front : {0, 1, 14, 15, 16, 17, 30, 31, 32, 33, 47, 48, 100}) {
+    for (const char *Tail : Tails) {
+      std::string Text(1, '\\');
+      Text.append(Front, 'a').append(Tail).append(20, 'b');
+      SCOPED_TRACE(Text);
+      const BinaryResult Read = FromText(Text, 0);
+      ASSERT_EQ(Read.Status, DEVPATH_OK) << Read.Error.message;
+      const TextResult Written = ToText(FromHex(Read.Hex.c_str()), 0);
+      ASSERT_EQ(Written.Status, DEVPATH_OK) << Written.Error.message;
+      EXPECT_EQ(Written.Text, Text);
+    }
+  }
+}
+
 // A file path node may hold any code units; one that UTF-8 cannot carry (an
 // unpaired surrogate) is written as U+FFFD, so the text is always UTF-8.
 TEST(DevpathApi, UnpairedSurrogatesBecomeReplacementCharacters) {
@@ -123,6 +142,25 @@ TEST(DevpathApi, UnpairedSurrogatesBecomeReplacementCharacters) {
     ASSERT_EQ(R.Status, DEVPATH_OK) << R.Error.message;
     EXPECT_EQ(R.Text, Case.Text);
   }
+}
+
+// The same after an ASCII front longer than a group of 16.
+TEST(DevpathApi, UnpairedSurrogateAfterALongAsciiFront) {
+  Bytes Node = {0x04, 0x04, 0, 0};
+  std::string Expected;
+  for (int I = 0; I < 40; I++) {
+    Node.push_back('a');
+    Node.push_back(0);
+    Expected += 'a';
+  }
+  for (const std::uint8_t Byte : {0x3D, 0xD8, 0x42, 0x00, 0x00, 0x00}) {
+    Node.push_back(Byte);
+  }
+  Expected += "\xEF\xBF\xBD" "B";
+  Node[2] = static_cast<std::uint8_t>(Node.size());
+  const TextResult R = ToText(Node, 0, true);
+  ASSERT_EQ(R.Status, DEVPATH_OK) << R.Error.message;
+  EXPECT_EQ(R.Text, Expected);
 }
 
 TEST(DevpathApi, VersionIsTheProjectVersion) {
