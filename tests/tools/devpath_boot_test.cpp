@@ -2,8 +2,11 @@
 // separate process on folders laid out from machines' variable dumps. Every
 // writing command is checked byte by byte against the whole folder, through
 // --dry-run first and then for real.
+#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -287,6 +290,38 @@ TEST_F(DevpathBoot, AFailureMidwaySaysWhatWasWrittenAndWhatWasNot) {
   EXPECT_EQ(Remove.Exit, 1);
   EXPECT_NE(Remove.Err.find("BootOrder was written; Boot0001 was not removed"), std::string::npos) << Remove.Err;
   EXPECT_EQ(ReadWholeFile(Vars() / ("BootOrder" + GlobalGuidSuffix)), BytesText(HexBytes(Nv + "000002000700")));
+}
+
+// Sets or clears the immutable attribute, as efivarfs sets it on variables;
+// false where the file system or the process cannot.
+bool SetImmutable(const fs::path &Path, bool On) {
+  int Fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (Fd < 0) return false;
+  int Flags = 0;
+  bool Ok = ::ioctl(Fd, FS_IOC_GETFLAGS, &Flags) == 0;
+  Flags = On ? (Flags | FS_IMMUTABLE_FL) : (Flags & ~FS_IMMUTABLE_FL);
+  Ok = Ok && ::ioctl(Fd, FS_IOC_SETFLAGS, &Flags) == 0;
+  ::close(Fd);
+  return Ok;
+}
+
+TEST_F(DevpathBoot, ImmutableVariablesAreWrittenAndRemoved) {
+  Machine("server");
+  const fs::path Order = Vars() / ("BootOrder" + GlobalGuidSuffix);
+  const fs::path Next = Vars() / ("BootNext" + GlobalGuidSuffix);
+  const fs::path Entry = Vars() / ("Boot0002" + GlobalGuidSuffix);
+  if (!SetImmutable(Order, true) || !SetImmutable(Next, true) || !SetImmutable(Entry, true)) {
+    SetImmutable(Order, false);
+    SetImmutable(Next, false);
+    SetImmutable(Entry, false);
+    GTEST_SKIP() << "this file system or process cannot set the immutable attribute";
+  }
+  ToolRun R = Boot({"boot", "remove", "0002"});
+  SetImmutable(Order, false);
+  EXPECT_EQ(R.Exit, 0) << R.Err;
+  EXPECT_EQ(ReadWholeFile(Order), BytesText(HexBytes(Nv + "030001000000")));
+  EXPECT_FALSE(fs::exists(Next));
+  EXPECT_FALSE(fs::exists(Entry));
 }
 
 TEST_F(DevpathBoot, FolderThatIsNotThereOrNotAFolder) {
