@@ -26,7 +26,7 @@ const char DryRunHelp[] =
 struct SubCommand {
   const char *Name;
   int (*Run)(const Arguments &Parsed);
-  std::vector<OptionSpec> Options;
+  std::vector<OptionRule> Options;
   const char *Help;
 };
 

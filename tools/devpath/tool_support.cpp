@@ -91,7 +91,7 @@ void WriteBinary(const ByteVector &Data) {
   }
 }
 
-Arguments::Arguments(const std::vector<std::string> &Args, const std::vector<OptionSpec> &Specs) {
+Arguments::Arguments(const std::vector<std::string> &Args, const std::vector<OptionRule> &Rules) {
   bool OptionsEnded = false;
   for (std::size_t I = 0; I < Args.size(); I++) {
     const std::string &Arg = Args[I];
@@ -113,14 +113,14 @@ Arguments::Arguments(const std::vector<std::string> &Args, const std::vector<Opt
       Name = Arg.substr(0, Equals);
       Inline = Arg.substr(Equals + 1);
     }
-    const OptionSpec *Spec = nullptr;
-    for (const OptionSpec &S : Specs) {
-      if (Name == S.Name) Spec = &S;
+    const OptionRule *Rule = nullptr;
+    for (const OptionRule &R : Rules) {
+      if (Name == R.Name) Rule = &R;
     }
-    if (Spec == nullptr) {
+    if (Rule == nullptr) {
       Fail(ExitUsage, "unknown option " + Name);
     }
-    if (!Spec->TakesValue) {
+    if (!Rule->TakesValue) {
       if (Inline) Fail(ExitUsage, Name + " takes no value");
       Values_[Name].push_back("");
     } else if (Inline) {

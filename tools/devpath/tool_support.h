@@ -38,13 +38,13 @@ void WriteBinary(const ByteVector &Data);
 // value, "--name VALUE" or "--name=VALUE"; "-" and words not starting with '-'
 // are operands; "--" ends the options. --help and -h are known to every
 // command. An unknown option, or a missing value, is a usage failure.
-struct OptionSpec {
+struct OptionRule {
   const char *Name;  // with its dashes
   bool TakesValue;
 };
 class Arguments {
  public:
-  Arguments(const std::vector<std::string> &Args, const std::vector<OptionSpec> &Specs);
+  Arguments(const std::vector<std::string> &Args, const std::vector<OptionRule> &Rules);
   bool Has(const std::string &Name) const { return Values_.count(Name) != 0; }
   // The last value given, or nullopt.
   std::optional<std::string> Value(const std::string &Name) const;
