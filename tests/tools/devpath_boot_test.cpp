@@ -514,9 +514,14 @@ TEST_F(DevpathBoot, EveryBootSubCommandHasItsHelp) {
 // The manual page names every command, sub-command and option the tool's help
 // texts name.
 TEST_F(DevpathBoot, ManualPageNamesEveryCommandAndOption) {
-  std::string Page = ReadWholeFile(std::string(NOTIFIER_SOURCE_DIR) + "/man/devpath.1");
-  for (std::size_t At; (At = Page.find("\\-")) != std::string::npos;) Page.replace(At, 2, "-");
-  std::string Help = Run({"--help"}).Out + Run({"boot", "--help"}).Out;
+  const std::string Source = ReadWholeFile(std::string(NOTIFIER_SOURCE_DIR) + "/man/devpath.1");
+  std::string Page;  // with the page's "\\-" read as "-"
+  for (std::size_t I = 0; I < Source.size(); I++) {
+    if (Source[I] == '\\' && I + 1 < Source.size() && Source[I + 1] == '-') continue;
+    Page += Source[I];
+  }
+  std::string Help = Run({"--help"}).Out;
+  Help += Run({"boot", "--help"}).Out;
   for (const char *Command : {"to-text", "node-to-text", "from-text", "node-from-text", "load-option",
                               "make-load-option", "boot-entries"}) {
     Help += Run({Command, "--help"}).Out;

@@ -114,7 +114,8 @@ std::string OrderLine(const char *Name, const std::optional<std::vector<std::uin
   std::string Line = std::string(Name) + ":";
   if (!Order) return Line + " not set\n";
   for (std::size_t I = 0; I < Order->size(); I++) {
-    Line += (I == 0 ? " " : ",") + boot::FormatOptionNumber((*Order)[I]);
+    Line += I == 0 ? ' ' : ',';
+    Line += boot::FormatOptionNumber((*Order)[I]);
   }
   return Line + "\n";
 }
