@@ -144,6 +144,9 @@ TEST_F(DevpathBoot, WritingCommandsChangeExactlyTheirVariablesInASafeOrder) {
        {"boot", "add", "--description", "-h", "--args", "--help", VendorText}, "0003\n",
        {{"Boot0003", Nv + OptionHex(1, u"-h", VendorHex, Ucs2Hex("--help"))},
         {"BootOrder", Nv + "0000010002000700" "0300"}}},
+      {"add the first entry of a machine, which makes BootOrder", "fresh",
+       {"boot", "add", "--description", "Linux", NvmePrefixText + "/" + LinuxHdText}, "0000\n",
+       {{"Boot0000", Nv + OptionHex(1, u"Linux", NvmePrefixHex + LinuxHdHex)}, {"BootOrder", Nv + "0000"}}},
       {"set the description only", "server", {"boot", "set", "0003", "--description", "Linux"}, "",
        {{"Boot0003", Nv + OptionHex(1, u"Linux", ServerLinuxHex, Ucs2Hex(ServerArgs))}}},
       {"set no optional data and inactive", "server", {"boot", "set", "0003", "--no-optional-data", "--inactive"}, "",
@@ -170,6 +173,7 @@ TEST_F(DevpathBoot, WritingCommandsChangeExactlyTheirVariablesInASafeOrder) {
       {"next over a BootNext set", "server", {"boot", "next", "0000"}, "", {{"BootNext", Nv + "0000"}}},
       {"next cleared", "server", {"boot", "next", "--clear"}, "", {{"BootNext", std::nullopt}}},
       {"next cleared when it is not set", "desktop", {"boot", "next", "--clear"}, "", {}},
+      {"timeout on a machine without one", "fresh", {"boot", "timeout", "3"}, "", {{"Timeout", Nv + "0300"}}},
       {"timeout", "desktop", {"boot", "timeout", "0"}, "", {{"Timeout", Nv + "0000"}}},
       {"timeout that waits for a key", "server", {"boot", "timeout", "65535"}, "", {{"Timeout", Nv + "FFFF"}}},
       {"timeout cleared", "server", {"boot", "timeout", "--clear"}, "", {{"Timeout", std::nullopt}}},
@@ -375,6 +379,7 @@ TEST_F(DevpathBoot, ListJsonGivesTheControlVariablesAndEveryEntryInOrder) {
           "IPv4(0.0.0.0,0x0,DHCP,0.0.0.0,0.0.0.0,0.0.0.0)/Uri()"},
          "", nullptr},
         {"0000", "Boot Manager Menu", {"VenHw(5CF32E0B-8EDF-2E44-9CDA-93205E99EC1C,0100)"}, "", nullptr}}},
+      {"fresh", nullptr, nullptr, nullptr, {}, {}},
   };
   for (const ListCase &Case : Cases) {
     SCOPED_TRACE(Case.Machine);
@@ -492,6 +497,11 @@ TEST_F(DevpathBoot, ListLinesShowTheControlVariablesAndReadableOptionalData) {
                                   "    path: " + VendorText + "\n", std::string("Boot0000* Boot Manager Menu\n")}) {
     EXPECT_NE(R.Out.find(Line), std::string::npos) << Line;
   }
+  // A machine without the control variables says so.
+  Machine("fresh");
+  EXPECT_EQ(Boot({"boot", "list"}).Out,
+            "BootCurrent: not set\nBootNext: not set\nTimeout: not set\nBootOrder: not set\n");
+  Machine("server");
   // A command line written without its NUL is pointed out.
   ASSERT_EQ(Boot({"boot", "set", "0003", "--optional-data", "71007500690065007400"}).Exit, 0);
   ToolRun Unterminated = Boot({"boot", "list"});
