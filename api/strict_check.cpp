@@ -130,7 +130,8 @@ struct Checker {
       if (WellFormed) {
         continue;
       }
-      std::string Problem = Ipv6 ? "is not an IPv6 address" : "is not an IPv4 address";
+      std::string Problem = Ipv6 ? "is not an IPv6 address for Address"
+                                 : "is not an IPv4 address for Address";
       if (Ipv6 ? IsIpv4Address(Item.Text) : IsIpv6Address(Item.Text)) {
         Problem += Ipv6 ? " (the first address makes every address IPv6)"
                         : " (the first address makes every address IPv4)";
@@ -151,10 +152,10 @@ struct Checker {
       return CheckDnsList(NodeIndex, Keyword, NodeOffset, ParamStart, ParamEnd, Params);
     }
 
-    ParamSpec Specs[MaxSchemaParams];
+    ParamShape Shapes[MaxSchemaParams];
     const char *UnreadReason[MaxSchemaParams] = {};
     for (std::size_t Index = 0; Index < Row.ParamCount; Index++) {
-      Specs[Index] = Row.Params[Index];
+      Shapes[Index] = Row.Params[Index];
     }
     std::size_t SkipFrom = Row.ParamCount;  // parameters already judged by a rule
     std::size_t SkipTo = Row.ParamCount;
@@ -162,9 +163,9 @@ struct Checker {
       case RowRule::HdSignature: {
         const std::u16string &Format = TextOf(Params, 1);
         if (Format == u"MBR") {
-          Specs[2] = {"Signature", ParamKind::Number, 0xFFFFFFFF, nullptr, false};
+          Shapes[2] = {"Signature", ParamKind::Number, 0xFFFFFFFF, nullptr, false};
         } else if (Format == u"GPT") {
-          Specs[2] = {"Signature", ParamKind::Guid, 0, nullptr, false};
+          Shapes[2] = {"Signature", ParamKind::Guid, 0, nullptr, false};
         } else {
           UnreadReason[2] = "a signature is read only for MBR and GPT";
         }
@@ -174,7 +175,7 @@ struct Checker {
         const std::u16string &Type = TextOf(Params, 3);
         if (Type != u"SAS" && Type != u"SATA") {
           for (std::size_t Index = 4; Index <= 6; Index++) {
-            Specs[Index].Kind = ParamKind::Unread;
+            Shapes[Index].Kind = ParamKind::Unread;
             UnreadReason[Index] = "location, connect and drive bay are read only for SAS and SATA";
           }
         }
@@ -182,7 +183,7 @@ struct Checker {
       }
       case RowRule::MacLength: {
         UINT8 IfType = static_cast<UINT8>(ParseNumber(TextOf(Params, 1).c_str()));
-        Specs[0].Max = (IfType == 0 || IfType == 1) ? 6 : 32;
+        Shapes[0].Max = (IfType == 0 || IfType == 1) ? 6 : 32;
         break;
       }
       case RowRule::Ipv4GatewayMask:
@@ -193,8 +194,8 @@ struct Checker {
         if (Given(Params, 4) != Given(Params, 5)) {
           std::size_t Dropped = Given(Params, 4) ? 4 : 5;
           // Judge the parameters before it first, so the first fault is reported.
-          for (std::size_t Index = 0; Index < Dropped; Index++) {
-            if (auto Problem = CheckParam(Specs[Index], Params[Index].Text)) {
+          for (std::size_t Index = 0; Index < 4; Index++) {
+            if (auto Problem = CheckParam(Shapes[Index], Params[Index].Text)) {
               return RefuseParam(NodeIndex, Keyword, Params[Index], *Problem);
             }
           }
@@ -216,7 +217,7 @@ struct Checker {
             SkipFrom = 4;
             SkipTo = 6;
           } else if (Prefix.WellFormed && !IsIpv6Address(Params[4].Text)) {
-            Specs[4].Name = "Gateway (the gateway comes before the prefix length)";
+            Shapes[4].Name = "Gateway (the gateway comes before the prefix length)";
           }
         }
         break;
@@ -237,7 +238,7 @@ struct Checker {
       if (Index >= SkipFrom && Index < SkipTo) {
         continue;
       }
-      if (auto Problem = CheckParam(Specs[Index], Params[Index].Text, UnreadReason[Index])) {
+      if (auto Problem = CheckParam(Shapes[Index], Params[Index].Text, UnreadReason[Index])) {
         return RefuseParam(NodeIndex, Keyword, Params[Index], *Problem);
       }
     }

@@ -3,6 +3,7 @@
 #include "api/strict_param.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "text/scan.h"
 
@@ -69,13 +70,13 @@ NumberValue ReadHexNumber(const std::u16string &Text) {
   return {true, false, Value};
 }
 
-std::optional<std::string> CheckNumber(const ParamSpec &Spec, const NumberValue &Number,
+std::optional<std::string> CheckNumber(const ParamShape &Shape, const NumberValue &Number,
                                        const char *NotANumber) {
   if (!Number.WellFormed) {
-    return std::string(NotANumber) + " for " + Spec.Name;
+    return std::string(NotANumber) + " for " + Shape.Name;
   }
-  if (Number.Overflow || Number.Value > Spec.Max) {
-    return std::string("is out of range for ") + Spec.Name + " (at most " + HexValue(Spec.Max) + ")";
+  if (Number.Overflow || Number.Value > Shape.Max) {
+    return std::string("is out of range for ") + Shape.Name + " (at most " + HexValue(Shape.Max) + ")";
   }
   return std::nullopt;
 }
@@ -102,22 +103,22 @@ std::string WordList(const char16_t *const *Words) {
   return List;
 }
 
-std::optional<std::string> CheckWord(const ParamSpec &Spec, const std::u16string &Text) {
-  if (Text.empty() || IsWord(Text, Spec.Words)) {
+std::optional<std::string> CheckWord(const ParamShape &Shape, const std::u16string &Text) {
+  if (Text.empty() || IsWord(Text, Shape.Words)) {
     return std::nullopt;
   }
-  if (!Spec.NumberFallback) {
-    return "is not one of " + WordList(Spec.Words) + " for " + Spec.Name;
+  if (!Shape.NumberFallback) {
+    return "is not one of " + WordList(Shape.Words) + " for " + Shape.Name;
   }
   NumberValue Number = ReadNumber(Text);
   if (!Number.WellFormed) {
-    return "is not one of " + WordList(Spec.Words) + " or a number for " + Spec.Name;
+    return "is not one of " + WordList(Shape.Words) + " or a number for " + Shape.Name;
   }
-  return CheckNumber(Spec, Number, "");
+  return CheckNumber(Shape, Number, "");
 }
 
 // The parser goes by the first character alone; any other text is a number.
-std::optional<std::string> CheckParity(const ParamSpec &Spec, const std::u16string &Text) {
+std::optional<std::string> CheckParity(const ParamShape &Shape, const std::u16string &Text) {
   if (Text.empty()) {
     return std::nullopt;
   }
@@ -129,45 +130,49 @@ std::optional<std::string> CheckParity(const ParamSpec &Spec, const std::u16stri
   NumberValue Number = ReadNumber(Text);
   if (!Number.WellFormed) {
     return std::string("does not begin with one of D, N, E, O, M, S and is not a number for ") +
-           Spec.Name;
+           Shape.Name;
   }
-  return CheckNumber(Spec, Number, "");
+  return CheckNumber(Shape, Number, "");
 }
 
-std::optional<std::string> CheckGuid(const ParamSpec &Spec, const std::u16string &Text) {
+std::optional<std::string> CheckGuid(const ParamShape &Shape, const std::u16string &Text) {
   std::u16string Trimmed = WithoutTrailingBlanks(Text);
   EFI_GUID Guid;
   if (Trimmed.size() != 36 || ParseGuidText(Trimmed.c_str(), &Guid) != EFI_SUCCESS) {
-    return std::string("is not a GUID for ") + Spec.Name;
+    return std::string("is not a GUID for ") + Shape.Name;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> CheckHexBytes(const ParamSpec &Spec, const std::u16string &Text,
+std::optional<std::string> CheckHexBytes(const ParamShape &Shape, const std::u16string &Text,
                                          bool Exact) {
   for (char16_t Ch : Text) {
     if (!IsHexDigit(Ch)) {
-      return std::string("is not hex digits for ") + Spec.Name;
+      return std::string("is not hex digits for ") + Shape.Name;
     }
   }
   if (Exact) {
-    if (Text.size() != 2 * Spec.Max) {
-      return "is not " + std::to_string(2 * Spec.Max) + " hex digits for " + Spec.Name;
+    if (Text.size() != 2 * Shape.Max) {
+      return "is not " + std::to_string(2 * Shape.Max) + " hex digits for " + Shape.Name;
     }
     return std::nullopt;
   }
   if (Text.size() % 2 != 0) {
-    return std::string("has an odd number of hex digits for ") + Spec.Name;
+    return std::string("has an odd number of hex digits for ") + Shape.Name;
   }
-  if (Text.size() / 2 > Spec.Max) {
-    return "is longer than the " + std::to_string(Spec.Max) + " bytes " + Spec.Name + " can hold";
+  if (Text.size() / 2 > Shape.Max) {
+    return "is longer than the " + std::to_string(Shape.Max) + " bytes " + Shape.Name + " can hold";
+  }
+  std::vector<UINT8> Bytes(Text.size() / 2 + 1);
+  if (ParseHexBytes(Text.c_str(), Text.size(), Bytes.data(), Bytes.size()) != EFI_SUCCESS) {
+    return std::string("is not hex digits for ") + Shape.Name;
   }
   return std::nullopt;
 }
 
 // Eight pieces between '-', each a hex byte as ParseHexChecked reads it.
-std::optional<std::string> CheckEui64(const ParamSpec &Spec, const std::u16string &Text) {
-  std::string Problem = std::string("is not eight '-'-separated hex bytes for ") + Spec.Name;
+std::optional<std::string> CheckEui64(const ParamShape &Shape, const std::u16string &Text) {
+  std::string Problem = std::string("is not eight '-'-separated hex bytes for ") + Shape.Name;
   std::size_t Start = 0;
   for (int Piece = 0; Piece < 8; Piece++) {
     std::size_t Dash = Text.find(u'-', Start);
@@ -181,7 +186,7 @@ std::optional<std::string> CheckEui64(const ParamSpec &Spec, const std::u16strin
       return Problem;
     }
     if (Value.Overflow || Value.Value > 0xFF) {
-      return "has a piece out of range for " + std::string(Spec.Name) + " (at most 0xFF)";
+      return "has a piece out of range for " + std::string(Shape.Name) + " (at most 0xFF)";
     }
     Start = Dash + 1;
   }
@@ -192,7 +197,7 @@ std::optional<std::string> CheckEui64(const ParamSpec &Spec, const std::u16strin
 // their meaning, any other character packs into another letter.
 bool IsEisaLetter(char16_t Ch) { return (Ch >= 0x40 && Ch <= 0x5F) || (Ch >= u'a' && Ch <= u'z'); }
 
-std::optional<std::string> CheckEisaId(const ParamSpec &Spec, const std::u16string &Text) {
+std::optional<std::string> CheckEisaId(const ParamShape &Shape, const std::u16string &Text) {
   std::u16string Trimmed = WithoutTrailingBlanks(Text);
   if (Trimmed.empty()) {
     return std::nullopt;
@@ -203,17 +208,17 @@ std::optional<std::string> CheckEisaId(const ParamSpec &Spec, const std::u16stri
     WellFormed = IsHexDigit(Trimmed[Index]);
   }
   if (!WellFormed) {
-    return std::string("is not three letters and a hex product number for ") + Spec.Name;
+    return std::string("is not three letters and a hex product number for ") + Shape.Name;
   }
   UINT64 Product = 0;
   if (ParseHexChecked(Trimmed.c_str() + 3, nullptr, &Product) != EFI_SUCCESS || Product > 0xFFFF) {
-    return std::string("has a product number out of range for ") + Spec.Name + " (at most 0xFFFF)";
+    return std::string("has a product number out of range for ") + Shape.Name + " (at most 0xFFFF)";
   }
   return std::nullopt;
 }
 
 // Empty, or beginning with '0', means "none" to the parser.
-std::optional<std::string> CheckOptionalEisaId(const ParamSpec &Spec, const std::u16string &Text) {
+std::optional<std::string> CheckOptionalEisaId(const ParamShape &Shape, const std::u16string &Text) {
   if (Text.empty()) {
     return std::nullopt;
   }
@@ -222,19 +227,19 @@ std::optional<std::string> CheckOptionalEisaId(const ParamSpec &Spec, const std:
     if (Number.WellFormed && !Number.Overflow && Number.Value == 0) {
       return std::nullopt;
     }
-    return std::string("would be read as no ") + Spec.Name + " (it begins with 0)";
+    return std::string("would be read as no ") + Shape.Name + " (it begins with 0)";
   }
-  return CheckEisaId(Spec, Text);
+  return CheckEisaId(Shape, Text);
 }
 
-std::optional<std::string> CheckAscii(const ParamSpec &Spec, const std::u16string &Text) {
+std::optional<std::string> CheckAscii(const ParamShape &Shape, const std::u16string &Text) {
   for (char16_t Ch : Text) {
     if (Ch > 0xFF) {
-      return std::string("has a character that does not fit in a byte for ") + Spec.Name;
+      return std::string("has a character that does not fit in a byte for ") + Shape.Name;
     }
   }
-  if (Spec.Max != 0 && Text.size() > Spec.Max) {
-    return "is longer than the " + std::to_string(Spec.Max) + " characters " + Spec.Name +
+  if (Shape.Max != 0 && Text.size() > Shape.Max) {
+    return "is longer than the " + std::to_string(Shape.Max) + " characters " + Shape.Name +
            " can hold";
   }
   return std::nullopt;
@@ -366,48 +371,48 @@ bool IsIpv6Address(const std::u16string &Text) {
   return ParseIpv6Text(Trimmed.c_str(), &Address) == EFI_SUCCESS;
 }
 
-std::optional<std::string> CheckParam(const ParamSpec &Spec, const std::u16string &Text,
+std::optional<std::string> CheckParam(const ParamShape &Shape, const std::u16string &Text,
                                       const char *UnreadReason) {
-  switch (Spec.Kind) {
+  switch (Shape.Kind) {
     case ParamKind::Number:
       if (Text.empty()) {
         return std::nullopt;
       }
-      return CheckNumber(Spec, ReadNumber(Text), "is not a number");
+      return CheckNumber(Shape, ReadNumber(Text), "is not a number");
     case ParamKind::HexNumber:
       if (Text.empty()) {
         return std::nullopt;
       }
-      return CheckNumber(Spec, ReadHexNumber(Text), "is not a hex number");
+      return CheckNumber(Shape, ReadHexNumber(Text), "is not a hex number");
     case ParamKind::Word:
-      return CheckWord(Spec, Text);
+      return CheckWord(Shape, Text);
     case ParamKind::Parity:
-      return CheckParity(Spec, Text);
+      return CheckParity(Shape, Text);
     case ParamKind::Guid:
-      return CheckGuid(Spec, Text);
+      return CheckGuid(Shape, Text);
     case ParamKind::Ipv4:
       if (!IsIpv4Address(Text)) {
-        return std::string("is not an IPv4 address for ") + Spec.Name;
+        return std::string("is not an IPv4 address for ") + Shape.Name;
       }
       return std::nullopt;
     case ParamKind::Ipv6:
       if (!IsIpv6Address(Text)) {
-        return std::string("is not an IPv6 address for ") + Spec.Name;
+        return std::string("is not an IPv6 address for ") + Shape.Name;
       }
       return std::nullopt;
     case ParamKind::HexBytes:
-      return CheckHexBytes(Spec, Text, false);
+      return CheckHexBytes(Shape, Text, false);
     case ParamKind::FixedHexBytes:
     case ParamKind::MacAddress:
-      return CheckHexBytes(Spec, Text, true);
+      return CheckHexBytes(Shape, Text, true);
     case ParamKind::Eui64:
-      return CheckEui64(Spec, Text);
+      return CheckEui64(Shape, Text);
     case ParamKind::EisaId:
-      return CheckEisaId(Spec, Text);
+      return CheckEisaId(Shape, Text);
     case ParamKind::OptionalEisaId:
-      return CheckOptionalEisaId(Spec, Text);
+      return CheckOptionalEisaId(Shape, Text);
     case ParamKind::AsciiText:
-      return CheckAscii(Spec, Text);
+      return CheckAscii(Shape, Text);
     case ParamKind::Text:
       return std::nullopt;
     case ParamKind::Unread: {

@@ -1,4 +1,4 @@
-// The strict judgement of one parameter text against its ParamSpec, on the
+// The strict judgement of one parameter text against its ParamShape, on the
 // module's own scanners: what the parser would read, and whether it keeps it
 // whole.
 #pragma once
@@ -27,12 +27,12 @@ NumberValue ReadNumber(const std::u16string &Text);
 bool IsIpv6Address(const std::u16string &Text);
 bool IsIpv4Address(const std::u16string &Text);
 
-// Null when the parser keeps Text whole in the field Spec describes; otherwise
+// Null when the parser keeps Text whole in the field Shape describes; otherwise
 // the predicate of the refusal, e.g. "is out of range for Device (at most
 // 0xFF)". Unread parameters are refused with "would be ignored" and
 // UnreadReason. An empty Text is judged as the kind's rule for an empty
 // parameter in the middle of the list says (strict_schema.h).
-std::optional<std::string> CheckParam(const ParamSpec &Spec, const std::u16string &Text,
+std::optional<std::string> CheckParam(const ParamShape &Shape, const std::u16string &Text,
                                       const char *UnreadReason = nullptr);
 
 // Text as a message shows it: UTF-8, at most 40 characters and "...", and

@@ -21,34 +21,34 @@ constexpr std::uint64_t VendorDataMax = 65535 - 20;
 constexpr std::uint64_t UriMax = 65535 - 4;
 constexpr std::uint64_t SsIdMax = 32;
 
-constexpr ParamSpec U8(const char *Name) { return {Name, Number, Max8, nullptr, false}; }
-constexpr ParamSpec U16(const char *Name) { return {Name, Number, Max16, nullptr, false}; }
-constexpr ParamSpec U32(const char *Name) { return {Name, Number, Max32, nullptr, false}; }
-constexpr ParamSpec U64(const char *Name) { return {Name, Number, Max64, nullptr, false}; }
-constexpr ParamSpec UpTo(const char *Name, std::uint64_t Max) { return {Name, Number, Max, nullptr, false}; }
-constexpr ParamSpec Hex64(const char *Name) { return {Name, HexNumber, Max64, nullptr, false}; }
+constexpr ParamShape U8(const char *Name) { return {Name, Number, Max8, nullptr, false}; }
+constexpr ParamShape U16(const char *Name) { return {Name, Number, Max16, nullptr, false}; }
+constexpr ParamShape U32(const char *Name) { return {Name, Number, Max32, nullptr, false}; }
+constexpr ParamShape U64(const char *Name) { return {Name, Number, Max64, nullptr, false}; }
+constexpr ParamShape UpTo(const char *Name, std::uint64_t Max) { return {Name, Number, Max, nullptr, false}; }
+constexpr ParamShape Hex64(const char *Name) { return {Name, HexNumber, Max64, nullptr, false}; }
 // Words only: any other text gives the parser's fixed value, so it is refused.
-constexpr ParamSpec Words(const char *Name, const char16_t *const *List) {
+constexpr ParamShape Words(const char *Name, const char16_t *const *List) {
   return {Name, Word, 0, List, false};
 }
 // Words, else a number of at most Max.
-constexpr ParamSpec WordsOr(const char *Name, const char16_t *const *List, std::uint64_t Max) {
+constexpr ParamShape WordsOr(const char *Name, const char16_t *const *List, std::uint64_t Max) {
   return {Name, Word, Max, List, true};
 }
-constexpr ParamSpec GuidParam(const char *Name) { return {Name, ParamKind::Guid, 0, nullptr, false}; }
-constexpr ParamSpec V4(const char *Name) { return {Name, Ipv4, 0, nullptr, false}; }
-constexpr ParamSpec V6(const char *Name) { return {Name, Ipv6, 0, nullptr, false}; }
-constexpr ParamSpec Data(const char *Name, std::uint64_t MaxBytes) {
+constexpr ParamShape GuidParam(const char *Name) { return {Name, ParamKind::Guid, 0, nullptr, false}; }
+constexpr ParamShape V4(const char *Name) { return {Name, Ipv4, 0, nullptr, false}; }
+constexpr ParamShape V6(const char *Name) { return {Name, Ipv6, 0, nullptr, false}; }
+constexpr ParamShape Data(const char *Name, std::uint64_t MaxBytes) {
   return {Name, HexBytes, MaxBytes, nullptr, false};
 }
-constexpr ParamSpec Fixed(const char *Name, std::uint64_t Bytes) {
+constexpr ParamShape Fixed(const char *Name, std::uint64_t Bytes) {
   return {Name, FixedHexBytes, Bytes, nullptr, false};
 }
-constexpr ParamSpec Ascii(const char *Name, std::uint64_t MaxChars = 0) {
+constexpr ParamShape Ascii(const char *Name, std::uint64_t MaxChars = 0) {
   return {Name, AsciiText, MaxChars, nullptr, false};
 }
-constexpr ParamSpec Wide(const char *Name) { return {Name, Text, 0, nullptr, false}; }
-constexpr ParamSpec Of(const char *Name, ParamKind Kind, std::uint64_t Max = 0) {
+constexpr ParamShape Wide(const char *Name) { return {Name, Text, 0, nullptr, false}; }
+constexpr ParamShape Of(const char *Name, ParamKind Kind, std::uint64_t Max = 0) {
   return {Name, Kind, Max, nullptr, false};
 }
 

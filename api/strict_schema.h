@@ -8,13 +8,14 @@
 
 namespace devpath_api {
 
-// How the strict reading judges one parameter. Every kind accepts the
-// parameter when the text omits it (it and every later parameter are empty):
-// the parser then stores its default. An empty parameter followed by a given
-// one is accepted only where the parser gives the empty text a value of its
-// own: Number, HexNumber, Word, Parity, EisaId, OptionalEisaId, AsciiText,
-// Text, Unread. It is refused for Guid, Ipv4, Ipv6, HexBytes, FixedHexBytes,
-// MacAddress and Eui64, whose field the parser would leave zero.
+// How the strict reading judges one parameter. Outside the list rules, every
+// kind accepts the parameter when the text omits it (it and every later
+// parameter are empty): the parser then stores its default. An empty
+// parameter followed by a given one is accepted only where the parser gives
+// the empty text a value of its own: Number, HexNumber, Word, Parity, EisaId,
+// OptionalEisaId, AsciiText, Text, Unread. It is refused for Guid, Ipv4, Ipv6,
+// HexBytes, FixedHexBytes, MacAddress and Eui64, whose field the parser would
+// leave zero.
 enum class ParamKind : std::uint8_t {
   Number,          // decimal, or hex after "0x"; at most Max. Blanks around it are read past.
   HexNumber,       // hex digits, "0x" optional; at most Max
@@ -26,9 +27,9 @@ enum class ParamKind : std::uint8_t {
   HexBytes,        // an even count of hex digits, at most Max bytes
   FixedHexBytes,   // exactly 2 x Max hex digits (fewer leave the field zero, more are dropped)
   MacAddress,      // exactly 6 bytes for interface types 0 and 1, else 32 (row rule)
-  Eui64,           // eight '-'-separated pieces of one or two hex digits
-  EisaId,          // three letters (A-Z, a-z, @ [ \ ] ^ _) and 1 to 4 hex digits
-  OptionalEisaId,  // as EisaId, or empty or "0..." for none
+  Eui64,           // eight '-'-separated hex numbers, each at most 0xFF
+  EisaId,          // three letters (A-Z, a-z, @ [ \ ] ^ _) and hex digits worth at most 0xFFFF
+  OptionalEisaId,  // as EisaId, or empty or a number 0 for none
   AsciiText,       // stored as bytes: every character at most 0xFF, at most Max (0: any)
   Text,            // stored as CHAR16: nothing to check
   Unread,          // a parameter this form of the node does not read: empty, or a number 0
@@ -36,7 +37,7 @@ enum class ParamKind : std::uint8_t {
 
 // A parameter's name as messages show it, its kind, its largest value (or
 // length), and for words the accepted words (a null-terminated list).
-struct ParamSpec {
+struct ParamShape {
   const char *Name;
   ParamKind Kind;
   std::uint64_t Max;
@@ -65,7 +66,7 @@ constexpr std::size_t MaxSchemaParams = 8;
 struct KeywordSchema {
   const char16_t *Keyword;
   std::uint8_t ParamCount;
-  ParamSpec Params[MaxSchemaParams];
+  ParamShape Params[MaxSchemaParams];
   RowRule Rule;
   bool Media;
 };

@@ -6,6 +6,8 @@
 # the tests use stay as they are. Targets: devpath_shared, devpath_static, and
 # the aliases devpath::devpath (shared) and devpath::static.
 
+include(GNUInstallDirs)
+
 file(GLOB DEVPATH_WALK_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/walk/*.cpp)
 file(GLOB DEVPATH_API_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/api/*.cpp)
 

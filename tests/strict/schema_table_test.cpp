@@ -20,7 +20,7 @@ using devpath_api::KeywordSchema;
 using devpath_api::KeywordSchemaCount;
 using devpath_api::KeywordSchemas;
 using devpath_api::ParamKind;
-using devpath_api::ParamSpec;
+using devpath_api::ParamShape;
 using devpath_api::RowRule;
 
 TEST(StrictSchema, HasExactlyTheRowsOfTheKeywordTable) {
@@ -42,11 +42,11 @@ TEST(StrictSchema, RowsAreWellFormed) {
     SCOPED_TRACE(Narrow(Row.Keyword));
     ASSERT_LE(Row.ParamCount, devpath_api::MaxSchemaParams);
     for (std::size_t Param = 0; Param < Row.ParamCount; Param++) {
-      const ParamSpec &Spec = Row.Params[Param];
-      EXPECT_NE(Spec.Name, nullptr);
-      EXPECT_EQ(Spec.Kind == ParamKind::Word, Spec.Words != nullptr);
-      if (Spec.Kind == ParamKind::Number || Spec.Kind == ParamKind::HexNumber || Spec.NumberFallback) {
-        EXPECT_NE(Spec.Max, 0u);
+      const ParamShape &Shape = Row.Params[Param];
+      EXPECT_NE(Shape.Name, nullptr);
+      EXPECT_EQ(Shape.Kind == ParamKind::Word, Shape.Words != nullptr);
+      if (Shape.Kind == ParamKind::Number || Shape.Kind == ParamKind::HexNumber || Shape.NumberFallback) {
+        EXPECT_NE(Shape.Max, 0u);
       }
     }
   }
@@ -54,10 +54,10 @@ TEST(StrictSchema, RowsAreWellFormed) {
 
 // A parameter text that the kind reads without loss, for the other parameters
 // of a row while one is varied.
-std::string NeutralText(const ParamSpec &Spec) {
-  switch (Spec.Kind) {
+std::string NeutralText(const ParamShape &Shape) {
+  switch (Shape.Kind) {
     case ParamKind::Word:
-      return Narrow(Spec.Words[0]);
+      return Narrow(Shape.Words[0]);
     case ParamKind::Parity:
       return "N";
     case ParamKind::Guid:
@@ -67,7 +67,7 @@ std::string NeutralText(const ParamSpec &Spec) {
     case ParamKind::Ipv6:
       return "::";
     case ParamKind::FixedHexBytes:
-      return std::string(2 * Spec.Max, '0');
+      return std::string(2 * Shape.Max, '0');
     case ParamKind::MacAddress:
       return std::string(12, '0');
     case ParamKind::Eui64:
@@ -103,13 +103,13 @@ TEST(StrictSchema, NumberRangesAreTheWidthsTheParsersKeep) {
       continue;  // the address form follows the number
     }
     for (std::size_t Param = 0; Param < Row.ParamCount; Param++) {
-      const ParamSpec &Spec = Row.Params[Param];
-      bool Numeric = Spec.Kind == ParamKind::Number || Spec.Kind == ParamKind::HexNumber ||
-                     Spec.NumberFallback;
+      const ParamShape &Shape = Row.Params[Param];
+      bool Numeric = Shape.Kind == ParamKind::Number || Shape.Kind == ParamKind::HexNumber ||
+                     Shape.NumberFallback;
       if (!Numeric) {
         continue;
       }
-      SCOPED_TRACE(Narrow(Row.Keyword) + " " + Spec.Name);
+      SCOPED_TRACE(Narrow(Row.Keyword) + " " + Shape.Name);
       auto TextWith = [&](const std::string &Value, std::size_t *Offset) {
         std::string Text = Narrow(Row.Keyword) + "(";
         for (std::size_t Other = 0; Other < Row.ParamCount; Other++) {
@@ -128,21 +128,21 @@ TEST(StrictSchema, NumberRangesAreTheWidthsTheParsersKeep) {
         return Text + ")";
       };
       std::size_t Offset = 0;
-      const std::string Largest = TextWith(Hex(Spec.Max), &Offset);
-      const std::string Half = TextWith(Hex(Spec.Max >> 1), &Offset);
+      const std::string Largest = TextWith(Hex(Shape.Max), &Offset);
+      const std::string Half = TextWith(Hex(Shape.Max >> 1), &Offset);
       SCOPED_TRACE(Largest);
       devpath_api::StrictFinding Finding = Strict(Wide(Largest));
       EXPECT_FALSE(Finding.Refused) << Finding.Message;
       EXPECT_NE(LenientHex(Wide(Largest)), LenientHex(Wide(Half)));
-      if (Spec.Max == ~static_cast<std::uint64_t>(0)) {
+      if (Shape.Max == ~static_cast<std::uint64_t>(0)) {
         continue;
       }
-      const std::string OneMore = TextWith(Hex(Spec.Max + 1), &Offset);
+      const std::string OneMore = TextWith(Hex(Shape.Max + 1), &Offset);
       const std::optional<std::string> Kept = LenientHex(Wide(OneMore));
       EXPECT_TRUE(Kept == LenientHex(Wide(TextWith("0", &Offset))) ||
                   Kept == LenientHex(Wide(TextWith("1", &Offset))))
           << OneMore << " is kept by the parser";
-      Finding = Strict(Wide(TextWith(Hex(Spec.Max + 1), &Offset)));
+      Finding = Strict(Wide(TextWith(Hex(Shape.Max + 1), &Offset)));
       EXPECT_TRUE(Finding.Refused) << OneMore;
       EXPECT_EQ(Finding.TextOffset, Offset);
     }
