@@ -2,7 +2,6 @@
 // UTF-16, the from-text walker over the host build's table, and with
 // DEVPATH_STRICT the strict reading on top of the lenient one.
 #include <cstring>
-#include <new>
 
 #include "api/allocator.h"
 #include "api/error.h"
@@ -47,9 +46,9 @@ int StrictVerdict(const CHAR16 *Wide, std::size_t Units, bool WholePath, devpath
     return Fail(Error, DEVPATH_INVALID, Finding.NodeIndex, Character,
                 "node %zu at character %zu: %s", Finding.NodeIndex, Character,
                 Finding.Message.c_str());
-  } catch (const std::bad_alloc &) {
-    return Fail(Error, DEVPATH_NO_MEMORY, 0, 0, "out of memory");
   } catch (...) {
+    // The strict reading throws nothing but its allocations' failures
+    // (std::bad_alloc, std::length_error); none may leave the library.
     return Fail(Error, DEVPATH_NO_MEMORY, 0, 0, "out of memory");
   }
 }

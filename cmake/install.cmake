@@ -21,6 +21,10 @@ endforeach()
 if(TARGET notifier_image)
   install(FILES ${NOTIFIER_IMAGE_PATH} DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
 endif()
+# The firmware file around the image, where the build makes one.
+if(TARGET notifier_ffs)
+  install(FILES ${NOTIFIER_IMAGE_DIR}/notifier.ffs DESTINATION ${CMAKE_INSTALL_DATADIR}/${PROJECT_NAME})
+endif()
 
 # CMake: find_package(devpath CONFIG) gives devpath::devpath and devpath::static.
 set(devpath_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/devpath)
