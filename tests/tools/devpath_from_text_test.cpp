@@ -124,7 +124,7 @@ TEST_F(DevpathFromText, UsageErrorsExitWith2) {
       {"make-load-option", "Pci(0,0)"},                     // no description
       {"make-load-option", "--description"},                // no value
       {"make-load-option", "--description", "x"},           // no path
-      {"make-load-option", "--description", "x", "a", "b"},
+      {"make-load-option", "--description", "x", "--args", "y", "--optional-data", "00", "a"},
       {"make-load-option", "--description", "x", "--attributes", "0x100000000", "a"},
       {"make-load-option", "--description", "x", "--attributes", "-1", "a"},
       {"make-load-option", "--description", "x", "--attributes", "7z", "a"},
@@ -232,6 +232,43 @@ TEST_F(DevpathFromText, MakeLoadOptionRefusesBadPathText) {
   EXPECT_EQ(TooLong.Exit, 1);
   EXPECT_EQ(TooLong.Out, "");
   EXPECT_EQ(TooLong.Err, "devpath: file path list is longer than 65,535 bytes\n");
+}
+
+// --strict refuses, with the offending parameter's position, what the lenient
+// reading turns into zeros, drops or reads as a file path.
+TEST_F(DevpathFromText, StrictRefusesWhatTheLenientReadingAccepts) {
+  const struct {
+    std::string Text;
+    std::string Lenient;  // from-text's output without --strict
+    std::string Strict;   // standard error with it
+  } Cases[] = {
+      {"Pci(0x1F,0x2,0x3)", "01010600021F7FFF0400\n",
+       "devpath: node 0 at character 13: Pci: 0x3 would be ignored: Pci takes 2 parameters\n"},
+      {"PciRoot(0x0)/Pci(0x1FF,0x2)", "02010C00D041030A000000000101060002FF7FFF0400\n",
+       "devpath: node 1 at character 17: Pci: 0x1FF is out of range for Device (at most 0xFF)\n"},
+      {"VenHw(1D4F0C2A-93E6-4B1E-8A5F)", "01041400000000000000000000000000000000007FFF0400\n",
+       "devpath: node 0 at character 6: VenHw: 1D4F0C2A-93E6-4B1E-8A5F is not a GUID for Guid\n"},
+      {"foo", "04040C0066006F006F0000007FFF0400\n",
+       "devpath: node 0 at character 0: foo is not a node and would be read as a file path (a file path "
+       "contains '\\' or '.', or follows a media node)\n"},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Text);
+    ToolRun Lenient = Run({"from-text", Case.Text});
+    EXPECT_EQ(Lenient.Exit, 0) << Lenient.Err;
+    EXPECT_EQ(Lenient.Out, Case.Lenient);
+    ToolRun Strict = Run({"from-text", "--strict", Case.Text});
+    EXPECT_EQ(Strict.Exit, 1);
+    EXPECT_EQ(Strict.Out, "");
+    EXPECT_EQ(Strict.Err, Case.Strict);
+  }
+  // What is sound reads the same either way, as a path and as a node.
+  EXPECT_EQ(Run({"from-text", "--strict", "PciRoot(0x0)/Pci(0x1F,0x2)/\\EFI\\x.efi"}).Out,
+            Run({"from-text", "PciRoot(0x0)/Pci(0x1F,0x2)/\\EFI\\x.efi"}).Out);
+  EXPECT_EQ(Run({"node-from-text", "--strict", "Pci(0x1F,0x2)"}).Out, "01010600021F\n");
+  ToolRun Node = Run({"node-from-text", "--strict", "Pci(0x1F,0x2,0x3)"});
+  EXPECT_EQ(Node.Exit, 1);
+  EXPECT_EQ(Node.Err, "devpath: node 0 at character 13: Pci: 0x3 would be ignored: Pci takes 2 parameters\n");
 }
 
 }  // namespace

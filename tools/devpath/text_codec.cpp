@@ -123,4 +123,24 @@ std::optional<std::u16string> Utf16FromUtf8(const std::string &Text) {
   return Out;
 }
 
+std::optional<std::vector<std::uint8_t>> Ucs2WithNul(const std::string &Text, std::string *Why) {
+  auto Wide = Utf16FromUtf8(Text);
+  if (!Wide) {
+    *Why = "is not valid UTF-8";
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> Out;
+  for (char16_t C : *Wide) {
+    if (C >= 0xD800 && C <= 0xDFFF) {
+      *Why = "holds a character outside UCS-2";
+      return std::nullopt;
+    }
+    Out.push_back(static_cast<std::uint8_t>(C));
+    Out.push_back(static_cast<std::uint8_t>(C >> 8));
+  }
+  Out.push_back(0);
+  Out.push_back(0);
+  return Out;
+}
+
 }  // namespace devpath_tool

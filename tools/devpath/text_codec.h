@@ -19,4 +19,9 @@ std::string FormatHex(const std::uint8_t *Data, std::size_t Size);
 std::string Utf8FromUtf16(const char16_t *Text, std::size_t Length);
 std::optional<std::u16string> Utf16FromUtf8(const std::string &Text);
 
+// Text as UCS-2 code units, little-endian, with the terminating NUL that a
+// loader's argument string needs; nullopt for invalid UTF-8 or a character
+// outside the Basic Multilingual Plane, with the reason in *Why.
+std::optional<std::vector<std::uint8_t>> Ucs2WithNul(const std::string &Text, std::string *Why);
+
 }  // namespace devpath_tool
