@@ -365,7 +365,7 @@ TEST_F(DevpathBoot, ListJsonGivesTheControlVariablesAndEveryEntryInOrder) {
          {"PciRoot(0x0)/Pci(0x1C,0x2)/Pci(0x0,0x0)/MAC(3C7C3F1A2B4D,0x1)/"
           "IPv4(0.0.0.0,0x0,DHCP,0.0.0.0,0.0.0.0,0.0.0.0)"},
          "4EAC0881119F594D850EE21A522C59B2", nullptr},
-        {"0002", "VirtScsi(0,3,0) Disk", {"BBS(HD,VirtScsi(0,3,0) Disk,0x0)"}, "", nullptr}}},
+        {"0002", "VirtScsi(0,3,0) Disk", {"BbsPath(1,02000000566972745363736928302C332C3029204469736B00)"}, "", nullptr}}},
       {"server", "0003", "0002", 10, {"0003", "0001", "0002", "0000"},
        {{"0003", "Linux (serial console)",
          {"HD(2,GPT,5B7D9F1E-3A5C-4E7F-9B1D-2C4E6A8B0D35,0x100800,0x3200000)/\\EFI\\linux\\vmlinuz.efi"},
