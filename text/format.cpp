@@ -199,6 +199,34 @@ __attribute__((always_inline)) inline UINTN PrintCore(OutputChar *Buffer, UINTN 
         continue;
       }
       SimpleNumber N;
+      // The hot pairing takes the bare %x, %d and %lx, the most common
+      // directives, without the walk through flags and width.
+      if (Hot && BareNumber(Conversion, Slot, N) && N.Count <= static_cast<UINTN>(End - P)) {
+        if (Next < SlotCount) {
+          Next++;
+        }
+        P += N.Count;
+        if (N.Hex) {
+          HexDigitsBefore(P, N.Value);
+        } else {
+          DecimalDigitsBefore(P, N.Value);
+        }
+        F += 2;
+        continue;
+      }
+      if (Hot && Conversion == 'l' && F[2] == 'x') {
+        // The bare %lx: all 64 bits.
+        const UINTN Count = HexDigitCount(Slot);
+        if (Count <= static_cast<UINTN>(End - P)) {
+          if (Next < SlotCount) {
+            Next++;
+          }
+          P += Count;
+          HexDigitsBefore(P, Slot);
+          F += 3;
+          continue;
+        }
+      }
       const FormatChar *After = ParseSimpleNumber(F, Slot, N);
       // A field that would be cut takes the general path, which cuts it.
       if (After != nullptr && N.Field <= static_cast<UINTN>(End - P)) {

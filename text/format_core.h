@@ -93,6 +93,34 @@ inline OutputChar *CopyUnchecked(OutputChar *P, const TextChar *Text, UINTN Coun
 // new position.
 template <typename OutputChar, typename TextChar>
 inline OutputChar *CopyUntilNul(OutputChar *P, OutputChar *End, const TextChar *Text) {
+  // CHAR16 to CHAR16 (the text buffer's %s): four at a time while the room
+  // holds four; each unit is read only after the one before it was found not
+  // to be the NUL. The other pairings keep the short loop, to keep the
+  // module small.
+  while (sizeof(OutputChar) == 2 && sizeof(TextChar) == 2 && End - P >= 4) {
+    const TextChar C0 = Text[0];
+    if (C0 == 0) {
+      return P;
+    }
+    P[0] = static_cast<OutputChar>(C0);
+    const TextChar C1 = Text[1];
+    if (C1 == 0) {
+      return P + 1;
+    }
+    P[1] = static_cast<OutputChar>(C1);
+    const TextChar C2 = Text[2];
+    if (C2 == 0) {
+      return P + 2;
+    }
+    P[2] = static_cast<OutputChar>(C2);
+    const TextChar C3 = Text[3];
+    if (C3 == 0) {
+      return P + 3;
+    }
+    P[3] = static_cast<OutputChar>(C3);
+    P += 4;
+    Text += 4;
+  }
   while (P < End && *Text != 0) {
     *P++ = static_cast<OutputChar>(*Text++);
   }

@@ -184,6 +184,43 @@ inline constexpr UINT64 PowersOfTen[] = {
     10000000000000000000u,
 };
 
+// Digits of Value in hexadecimal (four bits a digit) and in decimal; zero is
+// one digit. For decimal the bit length gives the count or one less, and the
+// table tells which.
+inline UINTN HexDigitCount(UINT64 Value) {
+  return (64 - static_cast<UINTN>(__builtin_clzll(Value | 1)) + 3) / 4;
+}
+
+inline UINTN DecimalDigitCount(UINT64 Value) {
+  if (Value < 10) {
+    return 1;
+  }
+  const UINTN Guess = ((64 - static_cast<UINTN>(__builtin_clzll(Value))) * 1233) >> 12;
+  return Guess + (Value >= PowersOfTen[Guess] ? 1 : 0);
+}
+
+// The bare %x and %d (no flag, width or size; Conversion is the unit after
+// the '%'): the shape ParseSimpleNumber gives them, found without its walk
+// through flags and width. FALSE for any other conversion and for a negative
+// %d, which the general path takes.
+__attribute__((always_inline)) inline BOOLEAN BareNumber(UINT16 Conversion, UINT64 Slot,
+                                                         SimpleNumber &N) {
+  const UINT64 Value = Slot & 0xFFFFFFFFu;
+  if (Conversion == 'x') {
+    N.Count = HexDigitCount(Value);
+    N.Hex = TRUE;
+  } else if (Conversion == 'd' && static_cast<INT32>(static_cast<UINT32>(Value)) >= 0) {
+    N.Count = DecimalDigitCount(Value);
+    N.Hex = FALSE;
+  } else {
+    return FALSE;
+  }
+  N.Value = Value;
+  N.Field = N.Count;
+  N.Fill = ' ';
+  return TRUE;
+}
+
 // Format points at the '%'; Slot is the value of the directive's slot (not
 // taken yet). Returns the position after the directive when it has the simple
 // shape, with N describing its field, or null (nothing consumed) for the
@@ -216,14 +253,13 @@ __attribute__((always_inline)) inline const FormatChar *ParseSimpleNumber(
     Ch = *++D;
   }
   UINT64 Value = Slot;
-  UINTN Count = 1;
+  UINTN Count;
   if (Ch == 'x' || Ch == 'X') {
     Zero = Zero || Ch == 'X';
     if (!Long) {
       Value &= 0xFFFFFFFFu;
     }
-    // Four bits a digit; zero is one digit.
-    Count = (64 - static_cast<UINTN>(__builtin_clzll(Value | 1)) + 3) / 4;
+    Count = HexDigitCount(Value);
     N.Hex = TRUE;
   } else {
     if (Ch == 'u') {
@@ -241,12 +277,7 @@ __attribute__((always_inline)) inline const FormatChar *ParseSimpleNumber(
     } else {
       return nullptr;
     }
-    // One digit below 10; otherwise the bit length gives the digit count or
-    // one less, and the table tells which.
-    if (Value >= 10) {
-      const UINTN Guess = ((64 - static_cast<UINTN>(__builtin_clzll(Value))) * 1233) >> 12;
-      Count = Guess + (Value >= PowersOfTen[Guess] ? 1 : 0);
-    }
+    Count = DecimalDigitCount(Value);
     N.Hex = FALSE;
   }
   N.Value = Value;

@@ -91,46 +91,40 @@ constexpr UINTN RequirementCount = sizeof(Requirements) / sizeof(Requirements[0]
 // The rows follow the host table's rows one for one, so a row number here is
 // the kind's row there.
 static_assert(RequirementCount == NodeKindCount, "one requirement row per to-text table row");
-constexpr UINT8 NoRequirement = 0xFF;
-constexpr UINTN FamilySlots = 6;  // types 1-5 and the end type
-constexpr UINTN SubTypeSlots = 32;
 
-constexpr UINTN FamilySlot(UINT8 Type) {
-  return Type >= HardwareDevicePath && Type <= BbsDevicePath ? Type - HardwareDevicePath
-         : Type == EndDevicePath                              ? FamilySlots - 1
-                                                              : FamilySlots;
+// Whether a row needs more than its minimum length: a string rule, or the
+// messaging vendor node's short forms.
+constexpr BOOLEAN NeedsMoreChecks(const NodeRequirement &Row) {
+  return Row.Rule != NoString ||
+         (Row.Type == MessagingDevicePath && Row.SubType == VendorNode::MessagingSubType);
 }
 
-// The row of Requirements for each (Type, SubType), so that a node's row is
-// found without a scan; built at compile time.
-struct RequirementIndex {
-  UINT8 Row[FamilySlots][SubTypeSlots];
-};
-
-constexpr RequirementIndex BuildRequirementIndex() {
-  RequirementIndex Index = {};
-  for (UINTN Family = 0; Family < FamilySlots; Family++) {
-    for (UINTN SubType = 0; SubType < SubTypeSlots; SubType++) {
-      Index.Row[Family][SubType] = NoRequirement;
+// The slot of each (Type, SubType), so that a node's row and minimum length
+// are found with one load; built at compile time.
+constexpr NodeKindIndex BuildNodeKindIndex() {
+  NodeKindIndex Index = {};
+  for (UINTN Family = 0; Family < NodeKindFamilySlots; Family++) {
+    for (UINTN SubType = 0; SubType < NodeKindSubTypeSlots; SubType++) {
+      Index.Slot[Family][SubType] = {0, static_cast<UINT8>(NoNodeKind), FALSE};
     }
   }
   for (UINTN Row = 0; Row < RequirementCount; Row++) {
-    Index.Row[FamilySlot(Requirements[Row].Type)][Requirements[Row].SubType] = static_cast<UINT8>(Row);
+    const NodeRequirement &R = Requirements[Row];
+    Index.Slot[NodeKindFamilySlot(R.Type)][R.SubType] = {R.MinLength, static_cast<UINT8>(Row),
+                                                         NeedsMoreChecks(R)};
   }
   return Index;
 }
 
 constexpr bool RequirementsIndexable() {
   for (const NodeRequirement &Row : Requirements) {
-    if (FamilySlot(Row.Type) >= FamilySlots || Row.SubType >= SubTypeSlots) {
+    if (NodeKindFamilySlot(Row.Type) >= NodeKindFamilySlots || Row.SubType >= NodeKindSubTypeSlots) {
       return false;
     }
   }
-  return RequirementCount < NoRequirement;
+  return NoNodeKind <= 0xFF;
 }
 static_assert(RequirementsIndexable(), "every requirement row must fit the index");
-
-constexpr RequirementIndex RequirementRows = BuildRequirementIndex();
 
 // The messaging vendor node's short forms read past the GUID.
 UINTN VendorShortcutLength(const VOID *Node) {
@@ -146,15 +140,12 @@ UINTN VendorShortcutLength(const VOID *Node) {
 
 }  // namespace
 
-namespace {
+constinit const NodeKindIndex NodeKindSlots = BuildNodeKindIndex();
 
-// The checks past the minimum length: the vendor short forms' lengths and the
-// string fields. Out of line, so that the common node kinds, which need
-// neither, take a short path.
-__attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL *Node,
-                                                  const NodeRequirement &Row, UINTN Length,
-                                                  BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
-                                                  BOOLEAN InPath) {
+BOOLEAN NodeFitsMoreChecks(const EFI_DEVICE_PATH_PROTOCOL *Node, UINTN Kind, BOOLEAN DisplayOnly,
+                           BOOLEAN AllowShortcuts, BOOLEAN InPath) {
+  const NodeRequirement &Row = Requirements[Kind];
+  const UINTN Length = NodeLength(Node);
   if (NodeType(Node) == MessagingDevicePath && NodeSubType(Node) == VendorNode::MessagingSubType &&
       AllowShortcuts && Length < VendorShortcutLength(Node)) {
     return FALSE;
@@ -178,37 +169,6 @@ __attribute__((noinline)) BOOLEAN NodeFitsStrings(const EFI_DEVICE_PATH_PROTOCOL
   // Not reached: the switch names every rule. Kept so that a rule added
   // without a case gives the generic form rather than a missing return.
   return FALSE;
-}
-
-}  // namespace
-
-UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
-                     BOOLEAN InPath) {
-  const UINT8 Type = NodeType(Node);
-  const UINT8 SubType = NodeSubType(Node);
-  const UINTN Family = FamilySlot(Type);
-  // A kind this table does not know: the walker writes the generic form.
-  if (Family >= FamilySlots || SubType >= SubTypeSlots) {
-    return NoNodeKind;
-  }
-  const UINT8 RowIndex = RequirementRows.Row[Family][SubType];
-  if (RowIndex == NoRequirement) {
-    return NoNodeKind;
-  }
-  const NodeRequirement &Row = Requirements[RowIndex];
-  const UINTN Length = NodeLength(Node);
-  if (Length < Row.MinLength) {
-    return NoNodeKind;
-  }
-  // Only the messaging vendor node's short forms and the string kinds need
-  // more than the minimum length.
-  const BOOLEAN MessagingVendor =
-      Type == MessagingDevicePath && SubType == VendorNode::MessagingSubType;
-  if ((Row.Rule != NoString || MessagingVendor) &&
-      !NodeFitsStrings(Node, Row, Length, DisplayOnly, AllowShortcuts, InPath)) {
-    return NoNodeKind;
-  }
-  return RowIndex;
 }
 
 BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShortcuts) {

@@ -20,6 +20,36 @@ BOOLEAN NodeFitsHandler(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN AllowShort
 constexpr UINTN NodeKindCount = 49;
 constexpr UINTN NoNodeKind = NodeKindCount;
 
+// The (Type, SubType) index behind NodeHandlerRow: each known kind's row, the
+// bytes its handler reads whatever Length says, and whether it needs the
+// further checks of NodeFitsMoreChecks. Built at compile time.
+struct NodeKindSlot {
+  UINT16 MinLength;
+  UINT8 Kind;  // NoNodeKind for a (Type, SubType) without a handler
+  BOOLEAN MoreChecks;
+};
+
+constexpr UINTN NodeKindFamilySlots = 6;  // types 1-5 and the end type
+constexpr UINTN NodeKindSubTypeSlots = 32;
+
+constexpr UINTN NodeKindFamilySlot(UINT8 Type) {
+  return Type >= HardwareDevicePath && Type <= BbsDevicePath ? Type - HardwareDevicePath
+         : Type == EndDevicePath                              ? NodeKindFamilySlots - 1
+                                                              : NodeKindFamilySlots;
+}
+
+struct NodeKindIndex {
+  NodeKindSlot Slot[NodeKindFamilySlots][NodeKindSubTypeSlots];
+};
+
+extern const NodeKindIndex NodeKindSlots;
+
+// The checks past the minimum length for a node of kind Kind whose Length is
+// at least that minimum: the messaging vendor node's short forms and the
+// string fields. TRUE when they pass.
+BOOLEAN NodeFitsMoreChecks(const EFI_DEVICE_PATH_PROTOCOL *Node, UINTN Kind, BOOLEAN DisplayOnly,
+                           BOOLEAN AllowShortcuts, BOOLEAN InPath);
+
 // NodeFitsHandler's check for a conversion with the given flags, answered with
 // the row of Node's kind in the host build's NodeToTextTable when the walker
 // hands Node to its handler, and NoNodeKind when it does not (the kind is
@@ -28,5 +58,22 @@ constexpr UINTN NoNodeKind = NodeKindCount;
 // own parentheses. InPath: the text is read back as part of a whole path's
 // text, where a file path must also neither be empty (an empty segment is
 // skipped) nor hold '/' or ',' outside parentheses (they cut the path there).
-UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts,
-                     BOOLEAN InPath);
+// Inline, so that the walker's common node kinds, which need only the index,
+// take no call.
+inline UINTN NodeHandlerRow(const EFI_DEVICE_PATH_PROTOCOL *Node, BOOLEAN DisplayOnly,
+                            BOOLEAN AllowShortcuts, BOOLEAN InPath) {
+  const UINTN Family = NodeKindFamilySlot(NodeType(Node));
+  const UINT8 SubType = NodeSubType(Node);
+  // A kind this table does not know: the walker writes the generic form.
+  if (Family >= NodeKindFamilySlots || SubType >= NodeKindSubTypeSlots) {
+    return NoNodeKind;
+  }
+  const NodeKindSlot Slot = NodeKindSlots.Slot[Family][SubType];
+  if (Slot.Kind == NoNodeKind || NodeLength(Node) < Slot.MinLength) {
+    return NoNodeKind;
+  }
+  if (Slot.MoreChecks && !NodeFitsMoreChecks(Node, Slot.Kind, DisplayOnly, AllowShortcuts, InPath)) {
+    return NoNodeKind;
+  }
+  return Slot.Kind;
+}

@@ -50,6 +50,30 @@ UINTN AsciiNul(const VOID *Node, UINTN Offset, UINTN Length) {
   return Offset;
 }
 
+// TRUE when one of the four CHAR16 units in Word (little-endian, first unit
+// lowest) is zero or lies in '(' to '/': when none does, the four need no
+// look of their own. Each half of the test is the usual "a lane is zero"
+// word test, which never misses a zero lane.
+inline BOOLEAN AnyZeroOrSyntax(UINT64 Word) {
+  constexpr UINT64 Ones = 0x0001000100010001ull;
+  constexpr UINT64 Highs = 0x8000800080008000ull;
+  const UINT64 Syntax = (Word & 0xFFF8FFF8FFF8FFF8ull) ^ (SyntaxLow * Ones);
+  return ((((Word - Ones) & ~Word) | ((Syntax - Ones) & ~Syntax)) & Highs) != 0;
+}
+
+static_assert((SyntaxLow & 7) == 0 && SyntaxSpan == 7,
+              "'(' to '/' is one aligned run of eight units, the run AnyZeroOrSyntax masks for");
+
+// The four CHAR16 units at Node[Offset, Offset + 8), read as one word. The
+// host and the image are both little-endian x86-64, so each unit is one
+// 16-bit lane of the word at its own value.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "LoadUnits reads units as little-endian lanes");
+inline UINT64 LoadUnits(const VOID *Node, UINTN Offset) {
+  UINT64 Word;
+  __builtin_memcpy(&Word, static_cast<const UINT8 *>(Node) + Offset, sizeof(Word));
+  return Word;
+}
+
 // The characters the walker reads as part of a keyword.
 inline BOOLEAN IsKeywordCharacter(UINT16 Ch) {
   return (Ch >= u'A' && Ch <= u'Z') || (Ch >= u'a' && Ch <= u'z') || (Ch >= u'0' && Ch <= u'9') ||
@@ -140,26 +164,36 @@ BOOLEAN BarePathReadsBack(const VOID *Node, UINTN Offset, UINTN Length, BOOLEAN 
     return FALSE;
   }
   UINTN Depth = 0;
-  for (; Offset + 1 < Length; Offset += 2) {
-    const UINT16 Ch = ReadU16(Node, Offset);
-    if (!MaybeSyntax(Ch)) {
-      if (Ch == 0) {
-        break;
-      }
-      continue;
+  BOOLEAN Ended = FALSE;
+  while (!Ended && Offset + 1 < Length) {
+    // Runs of four ordinary characters (most of a path) are passed over whole;
+    // the four units that stopped the run are then looked at one by one.
+    while (Offset + 8 <= Length && !AnyZeroOrSyntax(LoadUnits(Node, Offset))) {
+      Offset += 8;
     }
-    if (Ch == u'(') {
-      Depth++;
-    } else if (Ch == u')') {
-      if (Depth == 0) {
+    const UINTN Stop = Length - Offset > 8 ? Offset + 8 : Length;
+    for (; Offset + 1 < Stop; Offset += 2) {
+      const UINT16 Ch = ReadU16(Node, Offset);
+      if (!MaybeSyntax(Ch)) {
+        if (Ch == 0) {
+          Ended = TRUE;
+          break;
+        }
+        continue;
+      }
+      if (Ch == u'(') {
+        Depth++;
+      } else if (Ch == u')') {
+        if (Depth == 0) {
+          return FALSE;
+        }
+        Depth--;
+      } else if (InPath && Depth == 0 && (Ch == u'/' || Ch == u',')) {
         return FALSE;
       }
-      Depth--;
-    } else if (InPath && Depth == 0 && (Ch == u'/' || Ch == u',')) {
-      return FALSE;
     }
   }
-  if (Offset + 1 >= Length || Depth != 0) {
+  if (!Ended || Depth != 0) {
     return FALSE;  // no terminator, or a '(' never closed
   }
   const UINTN Count = (Offset - Start) / 2;

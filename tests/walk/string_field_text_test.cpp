@@ -224,6 +224,18 @@ TEST(StringFieldText, FilePathInAPath) {
       {"a comma and a slash inside parentheses", FilePath("\\a(b,c/d)") + End, "\\a(b,c/d)"},
       {"a leading '('", FilePath("(x)") + End, "(x)"},
       {"keyword characters only", FilePath("x-y_z0") + End, "x-y_z0"},
+      // Long names are read four characters at a time; a character that
+      // matters is found at each place in such a run, and after it.
+      {"a comma deep in a long name", FilePath("\\EFI\\BOOT\\BOOTX6,.EFI") + End,
+       "MediaPath(4," + WideZ("\\EFI\\BOOT\\BOOTX6,.EFI") + ")"},
+      {"a slash deep in a long name", FilePath("\\EFI\\BOOT\\BOOTX64/EFI") + End,
+       "MediaPath(4," + WideZ("\\EFI\\BOOT\\BOOTX64/EFI") + ")"},
+      {"a ')' deep in a long name", FilePath("\\EFI\\BOOT\\BOOTX64.E)I") + End,
+       "MediaPath(4," + WideZ("\\EFI\\BOOT\\BOOTX64.E)I") + ")"},
+      {"a '(' left open in a long name", FilePath("\\EFI\\BOOT\\BOOTX64.EF(") + End,
+       "MediaPath(4," + WideZ("\\EFI\\BOOT\\BOOTX64.EF(") + ")"},
+      {"parentheses closed in the next run", FilePath("\\EFI\\BOOT(\\BOOTX64).EFI") + End,
+       "\\EFI\\BOOT(\\BOOTX64).EFI"},
       {"an ordinary boot path", PciRoot0 + FilePath("\\EFI\\BOOT\\BOOTX64.EFI") + End,
        "PciRoot(0x0)/\\EFI\\BOOT\\BOOTX64.EFI"},
       {"only the file path node with the comma changes",
