@@ -78,6 +78,18 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
   return EFI_SUCCESS;
 }
 
+// The value of a hexadecimal digit, or 16 or more for any other code unit:
+// the digits' class of HexDigitTable, by arithmetic, which costs less than a
+// range check and a load for the digits that groups are mostly made of.
+static inline UINT32 HexValueOf(CHAR16 Ch) {
+  const UINT32 Decimal = static_cast<UINT32>(Ch) - u'0';
+  if (Decimal < 10) {
+    return Decimal;
+  }
+  const UINT32 Letter = (static_cast<UINT32>(Ch) | 0x20) - u'a';
+  return Letter < 6 ? Letter + 10 : 16;
+}
+
 // Groups of hexadecimal digits separated by ':', at most one '::' standing for
 // a run of zero groups, then optionally '/' and a decimal prefix up to 128.
 //
@@ -89,62 +101,51 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // The groups read, packed in order, the first in the most significant bits:
-  // those before '::' move to Head when it is met, Tail takes the rest.
-  unsigned __int128 Head = 0;
-  unsigned __int128 Tail = 0;
+  // The groups read, in network order, at their reading index; those after a
+  // '::' move to the end once the count is known. Unread groups stay zero.
+  UINT16 Groups[8] = {};
   UINTN Index = 0;        // groups read
   UINTN CompressAt = 8;   // group index where '::' stands; 8 while there is none
   const CHAR16 *Cursor = Text;
-  const CHAR16 *FirstNumber = nullptr;  // where the limit check starts
-  for (;;) {
-    UINT8 Digit = HexDigitOf(*Cursor);
-    if (Digit == NotHexDigit) {
-      // A single ':' between groups has already been skipped below, so a ':'
-      // here is the second of a '::' (or the first, at the start).
-      if (*Cursor != u':' || CompressAt != 8) {
-        return EFI_UNSUPPORTED;
-      }
-      CompressAt = Index;
-      Head = Tail;
-      Tail = 0;
-      Cursor++;
-      if (Index == 0) {
-        if (*Cursor != u':') {
-          return EFI_UNSUPPORTED;
-        }
-        Cursor++;
-      }
-      Digit = HexDigitOf(*Cursor);
-      if (Digit == NotHexDigit) {
-        if (*Cursor != u'/') {
-          break;
-        }
-        goto Prefix;  // '/' right after '::'
-      }
+  // Where the limit check starts: the first number, group or prefix; none
+  // when the text is a bare '::'.
+  const CHAR16 *FirstNumber = Text;
+  UINT32 Digit = HexValueOf(*Cursor);
+  if (Digit >= 16) {
+    if (Cursor[0] != u':' || Cursor[1] != u':') {
+      return EFI_UNSUPPORTED;
     }
-    {
-      // A group: what the hexadecimal reader would consume, at most four
-      // characters. Zeros add nothing to the value, so they are read as
-      // digits; an 'x' is taken once, right after a run of zeros only.
-      if (FirstNumber == nullptr) {
-        FirstNumber = Cursor;
+    CompressAt = 0;
+    Cursor += 2;
+    FirstNumber = Cursor;
+    Digit = HexValueOf(*Cursor);
+    if (Digit >= 16) {
+      if (*Cursor != u'/') {
+        FirstNumber = nullptr;
+        goto Done;
       }
+      FirstNumber = Cursor + 1;
+      goto Prefix;
+    }
+  }
+  for (;;) {
+    // A group, starting at Cursor with the digit Digit: what the hexadecimal
+    // reader would consume, at most four characters. Zeros add nothing to the
+    // value, so they are read as digits; an 'x' is taken once, right after a
+    // run of zeros only.
+    {
       UINT32 Group = Digit;
       if (Digit != 0) {
         // The usual group: no leading zero, so no 'x' can follow; up to three
-        // more digits, each read only once the one before it was a digit.
-        Cursor++;
-        if ((Digit = HexDigitOf(*Cursor)) != NotHexDigit) {
+        // more digits, each read only once the one before it was a digit. A
+        // ':' is the likely end, so it is looked for before the digit.
+        if (*++Cursor != u':' && (Digit = HexValueOf(*Cursor)) < 16) {
           Group = (Group << 4) | Digit;
-          Cursor++;
-          if ((Digit = HexDigitOf(*Cursor)) != NotHexDigit) {
+          if (*++Cursor != u':' && (Digit = HexValueOf(*Cursor)) < 16) {
             Group = (Group << 4) | Digit;
-            Cursor++;
-            if ((Digit = HexDigitOf(*Cursor)) != NotHexDigit) {
+            if (*++Cursor != u':' && (Digit = HexValueOf(*Cursor)) < 16) {
               Group = (Group << 4) | Digit;
-              Cursor++;
-              if (HexDigitOf(*Cursor) != NotHexDigit) {
+              if (*++Cursor != u':' && HexValueOf(*Cursor) < 16) {
                 return EFI_UNSUPPORTED;
               }
             }
@@ -154,8 +155,8 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
         UINTN Used = 1;
         bool TookX = false;
         for (Cursor++;; Cursor++) {
-          Digit = HexDigitOf(*Cursor);
-          if (Digit != NotHexDigit) {
+          Digit = HexValueOf(*Cursor);
+          if (Digit < 16) {
             Group = (Group << 4) | Digit;
           } else if (Group == 0 && !TookX && (*Cursor | 0x20) == u'x') {
             TookX = true;
@@ -167,33 +168,46 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
           }
         }
       }
-      Tail = (Tail << 16) | Group;
+      Groups[Index] = __builtin_bswap16(static_cast<UINT16>(Group));
       Index++;
+    }
+    if (*Cursor == u':') {
+      if (Index == 8) {
+        break;  // the ':' after eight groups is not read
+      }
+      Digit = HexValueOf(*++Cursor);
+      if (Digit < 16) {
+        continue;
+      }
+      // The second ':' of a '::'.
+      if (*Cursor != u':' || CompressAt != 8) {
+        return EFI_UNSUPPORTED;
+      }
+      CompressAt = Index;
+      Digit = HexValueOf(*++Cursor);
+      if (Digit < 16) {
+        continue;
+      }
+      if (*Cursor != u'/') {
+        break;
+      }
+      goto Prefix;  // '/' right after '::'
     }
     if (*Cursor == u'.') {
       // A dotted IPv4 tail ("::ffff:1.2.3.4"): its first octet would be taken
       // as a group and the rest dropped, giving another address. Refused.
       return EFI_UNSUPPORTED;
     }
-    if (*Cursor == u':') {
-      if (Index == 8) {
-        break;  // the ':' after eight groups is not read
-      }
-      Cursor++;
-      continue;
-    }
     if (*Cursor != u'/') {
       break;
     }
   Prefix : {
-    // '/', then a decimal prefix length up to 128 that starts with a digit of
-    // the hexadecimal class and consumes at least one character.
+    // Cursor at the '/'; then a decimal prefix length up to 128 that starts
+    // with a digit of the hexadecimal class and consumes at least one
+    // character.
     Cursor++;
     if (HexDigitOf(*Cursor) == NotHexDigit) {
       return EFI_UNSUPPORTED;  // nothing, or a ':', after the '/'
-    }
-    if (FirstNumber == nullptr) {
-      FirstNumber = Cursor;
     }
     const CHAR16 *Start = Cursor;
     while (*Cursor == u'0') {
@@ -213,24 +227,21 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
     break;
   }
   }
+Done:
   if (CompressAt != 8 ? Index == 8 : Index < 8) {
     return EFI_UNSUPPORTED;
   }
   if (FirstNumber != nullptr && TextAboveLimit(FirstNumber, Cursor)) {
     return EFI_UNSUPPORTED;
   }
-  // The groups after '::' end the address; the run between is zero.
-  unsigned __int128 Value = Tail;
-  if (CompressAt != 8 && CompressAt != 0) {
-    Value |= Head << (16 * (8 - CompressAt));
+  if (CompressAt != 8) {
+    // The groups after '::' end the address; the run between is zero.
+    UINTN To = 8;
+    for (UINTN From = Index; From > CompressAt;) {
+      Groups[--To] = Groups[--From];
+      Groups[From] = 0;
+    }
   }
-  // Network order: the most significant byte first. Each half is stored as
-  // one word, so that the copy's word loads are served from those stores.
-  const UINT64 High = __builtin_bswap64(static_cast<UINT64>(Value >> 64));
-  const UINT64 Low = __builtin_bswap64(static_cast<UINT64>(Value));
-  UINT8 Bytes[16];
-  __builtin_memcpy(Bytes, &High, 8);
-  __builtin_memcpy(Bytes + 8, &Low, 8);
-  __builtin_memcpy(Address->Addr, Bytes, sizeof(Bytes));
+  __builtin_memcpy(Address->Addr, Groups, sizeof(Groups));
   return EFI_SUCCESS;
 }

@@ -239,7 +239,7 @@ EFI_STATUS ReferenceIpv6(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
 
 // Code units the generator draws from: every character class the scanners
 // tell apart, and units above 127 whose low byte is one of them.
-constexpr char16_t Alphabet[] = u"0000111299aAfFgGxX::::..//  \u0130\u0131\u013A\u012E\u0178\u012F\u2F00";
+constexpr char16_t Alphabet[] = u"0000111299aAfFgGxX::::..//  \u0130\u0131\u013A\u012E\u0178\u012F\u0141\u0166\u2F00";
 constexpr std::size_t AlphabetSize = sizeof(Alphabet) / sizeof(Alphabet[0]) - 1;
 
 class Generator {
