@@ -12,50 +12,101 @@
 #include "text/scan.h"
 #include "text/scan_internal.h"
 
+// What DecimalDigitOf gives for the units that may end an octet.
+constexpr UINT32 DotStop = static_cast<UINT32>(u'.' - u'0');
+constexpr UINT32 SlashStop = static_cast<UINT32>(u'/' - u'0');
+
+// Reads the decimal octet starting at Cursor: up to three digits at fixed
+// offsets, then, for a longer number (leading zeros), digit by digit, stopping
+// once the value exceeds 255. Returns where reading stopped, setting *Octet
+// and *Stop (DecimalDigitOf the unit there, so that the caller tells the
+// separator without reading it again); or returns null when there is no
+// digit or the value is above 255. Inlined into each of the four octets'
+// places, so that no octet index is kept.
+__attribute__((always_inline)) static inline const CHAR16 *ReadOctet(const CHAR16 *Cursor, UINT32 *Octet,
+                                                                     UINT32 *Stop) {
+  UINT32 Number = DecimalDigitOf(Cursor[0]);
+  if (Number >= 10) {
+    return nullptr;
+  }
+  UINT32 Digit = DecimalDigitOf(Cursor[1]);
+  if (Digit >= 10) {
+    *Octet = Number;
+    *Stop = Digit;
+    return Cursor + 1;
+  }
+  Number = Number * 10 + Digit;
+  Digit = DecimalDigitOf(Cursor[2]);
+  if (Digit >= 10) {
+    *Octet = Number;
+    *Stop = Digit;
+    return Cursor + 2;
+  }
+  Number = Number * 10 + Digit;
+  Cursor += 3;
+  for (Digit = DecimalDigitOf(*Cursor); Digit < 10 && Number <= 255; Digit = DecimalDigitOf(*Cursor)) {
+    Number = Number * 10 + Digit;
+    Cursor++;
+  }
+  if (Number > 255) {
+    return nullptr;
+  }
+  *Octet = Number;
+  *Stop = Digit;
+  return Cursor;
+}
+
+// Packed holds the octets in address order from its lowest byte up.
+__attribute__((always_inline)) static inline void StoreIpv4(EFI_IPv4_ADDRESS *Address, UINT32 Packed) {
+  const UINT8 Bytes[4] = {static_cast<UINT8>(Packed), static_cast<UINT8>(Packed >> 8),
+                          static_cast<UINT8>(Packed >> 16), static_cast<UINT8>(Packed >> 24)};
+  __builtin_memcpy(Address->Addr, Bytes, sizeof(Bytes));
+}
+
+// The rare end of ParseIpv4Text, when reading did not stop at the NUL within
+// the limit: the limit check, then the store. Out of line, so that the
+// scanner keeps nothing across a call.
+__attribute__((noinline)) static EFI_STATUS StoreIpv4WithinLimit(const CHAR16 *Text, const CHAR16 *Cursor,
+                                                                 EFI_IPv4_ADDRESS *Address, UINT32 Packed) {
+  if (TextAboveLimitScan(Text, Cursor)) {
+    return EFI_UNSUPPORTED;
+  }
+  StoreIpv4(Address, Packed);
+  return EFI_SUCCESS;
+}
+
 // Four decimal octets separated by '.', each up to 255 with any number of
 // leading zeros; then any number of '/' prefixes, each up to 32.
 EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const CHAR16 *Cursor = Text;
-  UINT8 Octets[4];
-  for (UINTN Index = 0; Index < 4; Index++) {
-    if (Index != 0) {
-      if (*Cursor != u'.') {
-        return EFI_UNSUPPORTED;
-      }
-      Cursor++;
-    }
-    // Up to three digits straight; a longer number (leading zeros) goes on
-    // digit by digit, stopping once it exceeds 255.
-    UINT32 Number = DecimalDigitOf(Cursor[0]);
-    if (Number >= 10) {
-      return EFI_UNSUPPORTED;
-    }
-    UINT32 Digit = DecimalDigitOf(Cursor[1]);
-    Cursor++;
-    if (Digit < 10) {
-      Number = Number * 10 + Digit;
-      Digit = DecimalDigitOf(Cursor[1]);
-      Cursor++;
-      if (Digit < 10) {
-        Number = Number * 10 + Digit;
-        Cursor++;
-        for (Digit = DecimalDigitOf(*Cursor); Digit < 10 && Number <= 255; Digit = DecimalDigitOf(*Cursor)) {
-          Number = Number * 10 + Digit;
-          Cursor++;
-        }
-        if (Number > 255) {
-          return EFI_UNSUPPORTED;
-        }
-      }
-    }
-    Octets[Index] = static_cast<UINT8>(Number);
+  // The octets in address order from the lowest byte up, as one word.
+  UINT32 Packed;
+  UINT32 Octet;
+  UINT32 Stop;
+  const CHAR16 *Cursor = ReadOctet(Text, &Packed, &Stop);
+  if (Cursor == nullptr || Stop != DotStop) {
+    return EFI_UNSUPPORTED;
   }
+  Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
+  if (Cursor == nullptr || Stop != DotStop) {
+    return EFI_UNSUPPORTED;
+  }
+  Packed |= Octet << 8;
+  Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
+  if (Cursor == nullptr || Stop != DotStop) {
+    return EFI_UNSUPPORTED;
+  }
+  Packed |= Octet << 16;
+  Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
+  if (Cursor == nullptr) {
+    return EFI_UNSUPPORTED;
+  }
+  Packed |= Octet << 24;
   // Any number of '/' prefixes, each up to 32; they are not kept. A '/' not
   // followed by a digit ends the address.
-  while (*Cursor == u'/') {
+  while (Stop == SlashStop) {
     Cursor++;
     UINT32 Digit = DecimalDigitOf(*Cursor);
     if (Digit >= 10) {
@@ -69,12 +120,12 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
       }
       Cursor++;
     }
+    Stop = Digit;
   }
-  if (TextAboveLimit(Text, Cursor)) {
-    return EFI_UNSUPPORTED;
+  if (*Cursor != 0 || static_cast<UINTN>(Cursor - Text) > MaxTextLength) {
+    return StoreIpv4WithinLimit(Text, Cursor, Address, Packed);
   }
-  // Fixed-size result: the compiler moves it with plain stores, no call.
-  __builtin_memcpy(Address->Addr, Octets, sizeof(Octets));
+  StoreIpv4(Address, Packed);
   return EFI_SUCCESS;
 }
 
