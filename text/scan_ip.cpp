@@ -15,6 +15,7 @@
 // What DecimalDigitOf gives for the units that may end an octet.
 constexpr UINT32 DotStop = static_cast<UINT32>(u'.' - u'0');
 constexpr UINT32 SlashStop = static_cast<UINT32>(u'/' - u'0');
+constexpr UINT32 NulStop = static_cast<UINT32>(0 - u'0');
 
 // Reads the decimal octet starting at Cursor: up to three digits at fixed
 // offsets, then, for a longer number (leading zeros), digit by digit, stopping
@@ -56,11 +57,9 @@ __attribute__((always_inline)) static inline const CHAR16 *ReadOctet(const CHAR1
   return Cursor;
 }
 
-// Packed holds the octets in address order from its lowest byte up.
+// Packed holds the address's four bytes as they lie in memory.
 __attribute__((always_inline)) static inline void StoreIpv4(EFI_IPv4_ADDRESS *Address, UINT32 Packed) {
-  const UINT8 Bytes[4] = {static_cast<UINT8>(Packed), static_cast<UINT8>(Packed >> 8),
-                          static_cast<UINT8>(Packed >> 16), static_cast<UINT8>(Packed >> 24)};
-  __builtin_memcpy(Address->Addr, Bytes, sizeof(Bytes));
+  __builtin_memcpy(Address->Addr, &Packed, sizeof(Packed));
 }
 
 // The rare end of ParseIpv4Text, when reading did not stop at the NUL within
@@ -81,29 +80,29 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // The octets in address order from the lowest byte up, as one word.
-  UINT32 Packed;
+  UINT8 Octets[4];
   UINT32 Octet;
   UINT32 Stop;
-  const CHAR16 *Cursor = ReadOctet(Text, &Packed, &Stop);
+  const CHAR16 *Cursor = ReadOctet(Text, &Octet, &Stop);
   if (Cursor == nullptr || Stop != DotStop) {
     return EFI_UNSUPPORTED;
   }
+  Octets[0] = static_cast<UINT8>(Octet);
   Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
   if (Cursor == nullptr || Stop != DotStop) {
     return EFI_UNSUPPORTED;
   }
-  Packed |= Octet << 8;
+  Octets[1] = static_cast<UINT8>(Octet);
   Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
   if (Cursor == nullptr || Stop != DotStop) {
     return EFI_UNSUPPORTED;
   }
-  Packed |= Octet << 16;
+  Octets[2] = static_cast<UINT8>(Octet);
   Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
   if (Cursor == nullptr) {
     return EFI_UNSUPPORTED;
   }
-  Packed |= Octet << 24;
+  Octets[3] = static_cast<UINT8>(Octet);
   // Any number of '/' prefixes, each up to 32; they are not kept. A '/' not
   // followed by a digit ends the address.
   while (Stop == SlashStop) {
@@ -122,7 +121,9 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
     }
     Stop = Digit;
   }
-  if (*Cursor != 0 || static_cast<UINTN>(Cursor - Text) > MaxTextLength) {
+  UINT32 Packed;
+  __builtin_memcpy(&Packed, Octets, sizeof(Packed));
+  if (Stop != NulStop || static_cast<UINTN>(Cursor - Text) > MaxTextLength) {
     return StoreIpv4WithinLimit(Text, Cursor, Address, Packed);
   }
   StoreIpv4(Address, Packed);
