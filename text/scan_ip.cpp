@@ -131,15 +131,34 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
 }
 
 // The value of a hexadecimal digit, or 16 or more for any other code unit:
-// the digits' class of HexDigitTable, by arithmetic, which costs less than a
-// range check and a load for the digits that groups are mostly made of.
+// decimal digits, which groups are mostly made of, by arithmetic, and the
+// rest through HexDigitTable.
 static inline UINT32 HexValueOf(CHAR16 Ch) {
   const UINT32 Decimal = static_cast<UINT32>(Ch) - u'0';
   if (Decimal < 10) {
     return Decimal;
   }
-  const UINT32 Letter = (static_cast<UINT32>(Ch) | 0x20) - u'a';
-  return Letter < 6 ? Letter + 10 : 16;
+  return HexDigitOf(Ch);
+}
+
+// The address's sixteen bytes as they lie in memory, as two words.
+struct Ipv6Words {
+  UINT64 First;
+  UINT64 Second;
+};
+
+// The rare end of ParseIpv6Text, when reading did not stop at the NUL within
+// the limit: the limit check from FirstNumber, then the store. Out of line,
+// so that the scanner keeps nothing across a call.
+__attribute__((noinline)) static EFI_STATUS StoreIpv6WithinLimit(const CHAR16 *FirstNumber, const CHAR16 *Cursor,
+                                                                 EFI_IPv6_ADDRESS *Address, UINT64 First,
+                                                                 UINT64 Second) {
+  if (TextAboveLimitScan(FirstNumber, Cursor)) {
+    return EFI_UNSUPPORTED;
+  }
+  __builtin_memcpy(Address->Addr, &First, sizeof(First));
+  __builtin_memcpy(Address->Addr + 8, &Second, sizeof(Second));
+  return EFI_SUCCESS;
 }
 
 // Groups of hexadecimal digits separated by ':', at most one '::' standing for
@@ -150,7 +169,10 @@ static inline UINT32 HexValueOf(CHAR16 Ch) {
 // the group 1 and '00001' is refused. Eight groups end the address; a ':' after
 // the eighth is left unread. Bytes are in network order.
 EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
-  if (Text == nullptr || Address == nullptr) {
+  if (Text == nullptr) {
+    return EFI_INVALID_PARAMETER;
+  }
+  if (Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   // The groups read, in network order, at their reading index; those after a
@@ -227,13 +249,21 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
       if (Index == 8) {
         break;  // the ':' after eight groups is not read
       }
-      Digit = HexValueOf(*++Cursor);
-      if (Digit < 16) {
+      // A decimal digit is the likely next unit, then the second ':' of a
+      // '::', then a letter digit.
+      Digit = DecimalDigitOf(*++Cursor);
+      if (Digit < 10) {
         continue;
       }
-      // The second ':' of a '::'.
-      if (*Cursor != u':' || CompressAt != 8) {
+      if (*Cursor != u':') {
+        Digit = HexDigitOf(*Cursor);
+        if (Digit != NotHexDigit) {
+          continue;
+        }
         return EFI_UNSUPPORTED;
+      }
+      if (CompressAt != 8) {
+        return EFI_UNSUPPORTED;  // a second '::'
       }
       CompressAt = Index;
       Digit = HexValueOf(*++Cursor);
@@ -283,9 +313,6 @@ Done:
   if (CompressAt != 8 ? Index == 8 : Index < 8) {
     return EFI_UNSUPPORTED;
   }
-  if (FirstNumber != nullptr && TextAboveLimit(FirstNumber, Cursor)) {
-    return EFI_UNSUPPORTED;
-  }
   if (CompressAt != 8) {
     // The groups after '::' end the address; the run between is zero.
     UINTN To = 8;
@@ -294,6 +321,11 @@ Done:
       Groups[From] = 0;
     }
   }
-  __builtin_memcpy(Address->Addr, Groups, sizeof(Groups));
+  Ipv6Words Words;
+  __builtin_memcpy(&Words, Groups, sizeof(Words));
+  if (FirstNumber != nullptr && (*Cursor != 0 || static_cast<UINTN>(Cursor - FirstNumber) > MaxTextLength)) {
+    return StoreIpv6WithinLimit(FirstNumber, Cursor, Address, Words.First, Words.Second);
+  }
+  __builtin_memcpy(Address->Addr, &Words, sizeof(Words));
   return EFI_SUCCESS;
 }
