@@ -44,8 +44,17 @@ __attribute__((always_inline)) static inline const CHAR16 *ReadOctet(const CHAR1
     return Cursor + 2;
   }
   Number = Number * 10 + Digit;
+  Digit = DecimalDigitOf(Cursor[3]);
   Cursor += 3;
-  for (Digit = DecimalDigitOf(*Cursor); Digit < 10 && Number <= 255; Digit = DecimalDigitOf(*Cursor)) {
+  if (Digit >= 10) {
+    if (Number > 255) {
+      return nullptr;
+    }
+    *Octet = Number;
+    *Stop = Digit;
+    return Cursor;
+  }
+  for (; Digit < 10 && Number <= 255; Digit = DecimalDigitOf(*Cursor)) {
     Number = Number * 10 + Digit;
     Cursor++;
   }
