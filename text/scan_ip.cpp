@@ -322,13 +322,16 @@ Done:
   if (CompressAt != 8 ? Index == 8 : Index < 8) {
     return EFI_UNSUPPORTED;
   }
-  if (CompressAt != 8) {
-    // The groups after '::' end the address; the run between is zero.
-    UINTN To = 8;
-    for (UINTN From = Index; From > CompressAt;) {
-      Groups[--To] = Groups[--From];
+  if (CompressAt != Index && CompressAt != 8) {
+    // The groups after '::' end the address; the run between is zero. At
+    // least one zero group stands for the '::', so each group moves up.
+    const UINTN Gap = 8 - Index;
+    UINTN From = Index;
+    do {
+      From--;
+      Groups[From + Gap] = Groups[From];
       Groups[From] = 0;
-    }
+    } while (From != CompressAt);
   }
   Ipv6Words Words;
   __builtin_memcpy(&Words, Groups, sizeof(Words));
