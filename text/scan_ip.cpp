@@ -178,10 +178,7 @@ __attribute__((noinline)) static EFI_STATUS StoreIpv6WithinLimit(const CHAR16 *F
 // the group 1 and '00001' is refused. Eight groups end the address; a ':' after
 // the eighth is left unread. Bytes are in network order.
 EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
-  if (Text == nullptr) {
-    return EFI_INVALID_PARAMETER;
-  }
-  if (Address == nullptr) {
+  if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
   // The groups read, in network order, at their reading index; those after a
