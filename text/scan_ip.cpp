@@ -150,26 +150,6 @@ static inline UINT32 HexValueOf(CHAR16 Ch) {
   return HexDigitOf(Ch);
 }
 
-// The address's sixteen bytes as they lie in memory, as two words.
-struct Ipv6Words {
-  UINT64 First;
-  UINT64 Second;
-};
-
-// The rare end of ParseIpv6Text, when reading did not stop at the NUL within
-// the limit: the limit check from FirstNumber, then the store. Out of line,
-// so that the scanner keeps nothing across a call.
-__attribute__((noinline)) static EFI_STATUS StoreIpv6WithinLimit(const CHAR16 *FirstNumber, const CHAR16 *Cursor,
-                                                                 EFI_IPv6_ADDRESS *Address, UINT64 First,
-                                                                 UINT64 Second) {
-  if (TextAboveLimitScan(FirstNumber, Cursor)) {
-    return EFI_UNSUPPORTED;
-  }
-  __builtin_memcpy(Address->Addr, &First, sizeof(First));
-  __builtin_memcpy(Address->Addr + 8, &Second, sizeof(Second));
-  return EFI_SUCCESS;
-}
-
 // Groups of hexadecimal digits separated by ':', at most one '::' standing for
 // a run of zero groups, then optionally '/' and a decimal prefix up to 128.
 //
@@ -330,11 +310,9 @@ Done:
       Groups[From] = 0;
     } while (From != CompressAt);
   }
-  Ipv6Words Words;
-  __builtin_memcpy(&Words, Groups, sizeof(Words));
-  if (FirstNumber != nullptr && (*Cursor != 0 || static_cast<UINTN>(Cursor - FirstNumber) > MaxTextLength)) {
-    return StoreIpv6WithinLimit(FirstNumber, Cursor, Address, Words.First, Words.Second);
+  if (FirstNumber != nullptr && TextAboveLimit(FirstNumber, Cursor)) {
+    return EFI_UNSUPPORTED;
   }
-  __builtin_memcpy(Address->Addr, &Words, sizeof(Words));
+  __builtin_memcpy(Address->Addr, Groups, sizeof(Groups));
   return EFI_SUCCESS;
 }
