@@ -12,50 +12,109 @@
 #include "text/scan.h"
 #include "text/scan_internal.h"
 
+// What DecimalDigitOf gives for the units that may end an octet.
+constexpr UINT32 DotStop = static_cast<UINT32>(u'.' - u'0');
+constexpr UINT32 SlashStop = static_cast<UINT32>(u'/' - u'0');
+constexpr UINT32 NulStop = static_cast<UINT32>(0 - u'0');
+
+// Reads the decimal octet starting at Cursor: up to three digits at fixed
+// offsets, then, for a longer number (leading zeros), digit by digit, stopping
+// once the value exceeds 255. Returns where reading stopped, setting *Octet
+// and *Stop (DecimalDigitOf the unit there, so that the caller tells the
+// separator without reading it again); or returns null when there is no
+// digit or the value is above 255. Inlined into each of the four octets'
+// places, so that no octet index is kept.
+__attribute__((always_inline)) static inline const CHAR16 *ReadOctet(const CHAR16 *Cursor, UINT32 *Octet,
+                                                                     UINT32 *Stop) {
+  UINT32 Number = DecimalDigitOf(Cursor[0]);
+  if (Number >= 10) {
+    return nullptr;
+  }
+  UINT32 Digit = DecimalDigitOf(Cursor[1]);
+  if (Digit >= 10) {
+    *Octet = Number;
+    *Stop = Digit;
+    return Cursor + 1;
+  }
+  Number = Number * 10 + Digit;
+  Digit = DecimalDigitOf(Cursor[2]);
+  if (Digit >= 10) {
+    *Octet = Number;
+    *Stop = Digit;
+    return Cursor + 2;
+  }
+  Number = Number * 10 + Digit;
+  Digit = DecimalDigitOf(Cursor[3]);
+  Cursor += 3;
+  if (Digit >= 10) {
+    if (Number > 255) {
+      return nullptr;
+    }
+    *Octet = Number;
+    *Stop = Digit;
+    return Cursor;
+  }
+  for (; Digit < 10 && Number <= 255; Digit = DecimalDigitOf(*Cursor)) {
+    Number = Number * 10 + Digit;
+    Cursor++;
+  }
+  if (Number > 255) {
+    return nullptr;
+  }
+  *Octet = Number;
+  *Stop = Digit;
+  return Cursor;
+}
+
+// Packed holds the address's four bytes as they lie in memory.
+__attribute__((always_inline)) static inline void StoreIpv4(EFI_IPv4_ADDRESS *Address, UINT32 Packed) {
+  __builtin_memcpy(Address->Addr, &Packed, sizeof(Packed));
+}
+
+// The rare end of ParseIpv4Text, when reading did not stop at the NUL within
+// the limit: the limit check, then the store. Out of line, so that the
+// scanner keeps nothing across a call.
+__attribute__((noinline)) static EFI_STATUS StoreIpv4WithinLimit(const CHAR16 *Text, const CHAR16 *Cursor,
+                                                                 EFI_IPv4_ADDRESS *Address, UINT32 Packed) {
+  if (TextAboveLimitScan(Text, Cursor)) {
+    return EFI_UNSUPPORTED;
+  }
+  StoreIpv4(Address, Packed);
+  return EFI_SUCCESS;
+}
+
 // Four decimal octets separated by '.', each up to 255 with any number of
 // leading zeros; then any number of '/' prefixes, each up to 32.
 EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  const CHAR16 *Cursor = Text;
   UINT8 Octets[4];
-  for (UINTN Index = 0; Index < 4; Index++) {
-    if (Index != 0) {
-      if (*Cursor != u'.') {
-        return EFI_UNSUPPORTED;
-      }
-      Cursor++;
-    }
-    // Up to three digits straight; a longer number (leading zeros) goes on
-    // digit by digit, stopping once it exceeds 255.
-    UINT32 Number = DecimalDigitOf(Cursor[0]);
-    if (Number >= 10) {
-      return EFI_UNSUPPORTED;
-    }
-    UINT32 Digit = DecimalDigitOf(Cursor[1]);
-    Cursor++;
-    if (Digit < 10) {
-      Number = Number * 10 + Digit;
-      Digit = DecimalDigitOf(Cursor[1]);
-      Cursor++;
-      if (Digit < 10) {
-        Number = Number * 10 + Digit;
-        Cursor++;
-        for (Digit = DecimalDigitOf(*Cursor); Digit < 10 && Number <= 255; Digit = DecimalDigitOf(*Cursor)) {
-          Number = Number * 10 + Digit;
-          Cursor++;
-        }
-        if (Number > 255) {
-          return EFI_UNSUPPORTED;
-        }
-      }
-    }
-    Octets[Index] = static_cast<UINT8>(Number);
+  UINT32 Octet;
+  UINT32 Stop;
+  const CHAR16 *Cursor = ReadOctet(Text, &Octet, &Stop);
+  if (Cursor == nullptr || Stop != DotStop) {
+    return EFI_UNSUPPORTED;
   }
+  Octets[0] = static_cast<UINT8>(Octet);
+  Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
+  if (Cursor == nullptr || Stop != DotStop) {
+    return EFI_UNSUPPORTED;
+  }
+  Octets[1] = static_cast<UINT8>(Octet);
+  Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
+  if (Cursor == nullptr || Stop != DotStop) {
+    return EFI_UNSUPPORTED;
+  }
+  Octets[2] = static_cast<UINT8>(Octet);
+  Cursor = ReadOctet(Cursor + 1, &Octet, &Stop);
+  if (Cursor == nullptr) {
+    return EFI_UNSUPPORTED;
+  }
+  Octets[3] = static_cast<UINT8>(Octet);
   // Any number of '/' prefixes, each up to 32; they are not kept. A '/' not
   // followed by a digit ends the address.
-  while (*Cursor == u'/') {
+  while (Stop == SlashStop) {
     Cursor++;
     UINT32 Digit = DecimalDigitOf(*Cursor);
     if (Digit >= 10) {
@@ -69,13 +128,26 @@ EFI_STATUS ParseIpv4Text(const CHAR16 *Text, EFI_IPv4_ADDRESS *Address) {
       }
       Cursor++;
     }
+    Stop = Digit;
   }
-  if (TextAboveLimit(Text, Cursor)) {
-    return EFI_UNSUPPORTED;
+  UINT32 Packed;
+  __builtin_memcpy(&Packed, Octets, sizeof(Packed));
+  if (Stop != NulStop || static_cast<UINTN>(Cursor - Text) > MaxTextLength) {
+    return StoreIpv4WithinLimit(Text, Cursor, Address, Packed);
   }
-  // Fixed-size result: the compiler moves it with plain stores, no call.
-  __builtin_memcpy(Address->Addr, Octets, sizeof(Octets));
+  StoreIpv4(Address, Packed);
   return EFI_SUCCESS;
+}
+
+// The value of a hexadecimal digit, or 16 or more for any other code unit:
+// decimal digits, which groups are mostly made of, by arithmetic, and the
+// rest through HexDigitTable.
+static inline UINT32 HexValueOf(CHAR16 Ch) {
+  const UINT32 Decimal = static_cast<UINT32>(Ch) - u'0';
+  if (Decimal < 10) {
+    return Decimal;
+  }
+  return HexDigitOf(Ch);
 }
 
 // Groups of hexadecimal digits separated by ':', at most one '::' standing for
@@ -89,62 +161,51 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
   if (Text == nullptr || Address == nullptr) {
     return EFI_INVALID_PARAMETER;
   }
-  // The groups read, packed in order, the first in the most significant bits:
-  // those before '::' move to Head when it is met, Tail takes the rest.
-  unsigned __int128 Head = 0;
-  unsigned __int128 Tail = 0;
+  // The groups read, in network order, at their reading index; those after a
+  // '::' move to the end once the count is known. Unread groups stay zero.
+  UINT16 Groups[8] = {};
   UINTN Index = 0;        // groups read
   UINTN CompressAt = 8;   // group index where '::' stands; 8 while there is none
   const CHAR16 *Cursor = Text;
-  const CHAR16 *FirstNumber = nullptr;  // where the limit check starts
-  for (;;) {
-    UINT8 Digit = HexDigitOf(*Cursor);
-    if (Digit == NotHexDigit) {
-      // A single ':' between groups has already been skipped below, so a ':'
-      // here is the second of a '::' (or the first, at the start).
-      if (*Cursor != u':' || CompressAt != 8) {
-        return EFI_UNSUPPORTED;
-      }
-      CompressAt = Index;
-      Head = Tail;
-      Tail = 0;
-      Cursor++;
-      if (Index == 0) {
-        if (*Cursor != u':') {
-          return EFI_UNSUPPORTED;
-        }
-        Cursor++;
-      }
-      Digit = HexDigitOf(*Cursor);
-      if (Digit == NotHexDigit) {
-        if (*Cursor != u'/') {
-          break;
-        }
-        goto Prefix;  // '/' right after '::'
-      }
+  // Where the limit check starts: the first number, group or prefix; none
+  // when the text is a bare '::'.
+  const CHAR16 *FirstNumber = Text;
+  UINT32 Digit = HexValueOf(*Cursor);
+  if (Digit >= 16) {
+    if (Cursor[0] != u':' || Cursor[1] != u':') {
+      return EFI_UNSUPPORTED;
     }
-    {
-      // A group: what the hexadecimal reader would consume, at most four
-      // characters. Zeros add nothing to the value, so they are read as
-      // digits; an 'x' is taken once, right after a run of zeros only.
-      if (FirstNumber == nullptr) {
-        FirstNumber = Cursor;
+    CompressAt = 0;
+    Cursor += 2;
+    FirstNumber = Cursor;
+    Digit = HexValueOf(*Cursor);
+    if (Digit >= 16) {
+      if (*Cursor != u'/') {
+        FirstNumber = nullptr;
+        goto Done;
       }
+      FirstNumber = Cursor + 1;
+      goto Prefix;
+    }
+  }
+  for (;;) {
+    // A group, starting at Cursor with the digit Digit: what the hexadecimal
+    // reader would consume, at most four characters. Zeros add nothing to the
+    // value, so they are read as digits; an 'x' is taken once, right after a
+    // run of zeros only.
+    {
       UINT32 Group = Digit;
       if (Digit != 0) {
         // The usual group: no leading zero, so no 'x' can follow; up to three
-        // more digits, each read only once the one before it was a digit.
-        Cursor++;
-        if ((Digit = HexDigitOf(*Cursor)) != NotHexDigit) {
+        // more digits, each read only once the one before it was a digit. A
+        // ':' is the likely end, so it is looked for before the digit.
+        if (*++Cursor != u':' && (Digit = HexValueOf(*Cursor)) < 16) {
           Group = (Group << 4) | Digit;
-          Cursor++;
-          if ((Digit = HexDigitOf(*Cursor)) != NotHexDigit) {
+          if (*++Cursor != u':' && (Digit = HexValueOf(*Cursor)) < 16) {
             Group = (Group << 4) | Digit;
-            Cursor++;
-            if ((Digit = HexDigitOf(*Cursor)) != NotHexDigit) {
+            if (*++Cursor != u':' && (Digit = HexValueOf(*Cursor)) < 16) {
               Group = (Group << 4) | Digit;
-              Cursor++;
-              if (HexDigitOf(*Cursor) != NotHexDigit) {
+              if (*++Cursor != u':' && HexValueOf(*Cursor) < 16) {
                 return EFI_UNSUPPORTED;
               }
             }
@@ -154,8 +215,8 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
         UINTN Used = 1;
         bool TookX = false;
         for (Cursor++;; Cursor++) {
-          Digit = HexDigitOf(*Cursor);
-          if (Digit != NotHexDigit) {
+          Digit = HexValueOf(*Cursor);
+          if (Digit < 16) {
             Group = (Group << 4) | Digit;
           } else if (Group == 0 && !TookX && (*Cursor | 0x20) == u'x') {
             TookX = true;
@@ -167,33 +228,54 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
           }
         }
       }
-      Tail = (Tail << 16) | Group;
+      Groups[Index] = __builtin_bswap16(static_cast<UINT16>(Group));
       Index++;
+    }
+    if (*Cursor == u':') {
+      if (Index == 8) {
+        break;  // the ':' after eight groups is not read
+      }
+      // A decimal digit is the likely next unit, then the second ':' of a
+      // '::', then a letter digit.
+      Digit = DecimalDigitOf(*++Cursor);
+      if (Digit < 10) {
+        continue;
+      }
+      if (*Cursor != u':') {
+        Digit = HexDigitOf(*Cursor);
+        if (Digit != NotHexDigit) {
+          continue;
+        }
+        return EFI_UNSUPPORTED;
+      }
+      if (CompressAt != 8) {
+        return EFI_UNSUPPORTED;  // a second '::'
+      }
+      CompressAt = Index;
+      Digit = HexValueOf(*++Cursor);
+      if (Digit < 16) {
+        continue;
+      }
+      if (*Cursor != u'/') {
+        break;
+      }
+      goto Prefix;  // '/' right after '::'
     }
     if (*Cursor == u'.') {
       // A dotted IPv4 tail ("::ffff:1.2.3.4"): its first octet would be taken
       // as a group and the rest dropped, giving another address. Refused.
       return EFI_UNSUPPORTED;
     }
-    if (*Cursor == u':') {
-      if (Index == 8) {
-        break;  // the ':' after eight groups is not read
-      }
-      Cursor++;
-      continue;
-    }
     if (*Cursor != u'/') {
       break;
     }
   Prefix : {
-    // '/', then a decimal prefix length up to 128 that starts with a digit of
-    // the hexadecimal class and consumes at least one character.
+    // Cursor at the '/'; then a decimal prefix length up to 128 that starts
+    // with a digit of the hexadecimal class and consumes at least one
+    // character.
     Cursor++;
     if (HexDigitOf(*Cursor) == NotHexDigit) {
       return EFI_UNSUPPORTED;  // nothing, or a ':', after the '/'
-    }
-    if (FirstNumber == nullptr) {
-      FirstNumber = Cursor;
     }
     const CHAR16 *Start = Cursor;
     while (*Cursor == u'0') {
@@ -213,24 +295,24 @@ EFI_STATUS ParseIpv6Text(const CHAR16 *Text, EFI_IPv6_ADDRESS *Address) {
     break;
   }
   }
+Done:
   if (CompressAt != 8 ? Index == 8 : Index < 8) {
     return EFI_UNSUPPORTED;
+  }
+  if (CompressAt != Index && CompressAt != 8) {
+    // The groups after '::' end the address; the run between is zero. At
+    // least one zero group stands for the '::', so each group moves up.
+    const UINTN Gap = 8 - Index;
+    UINTN From = Index;
+    do {
+      From--;
+      Groups[From + Gap] = Groups[From];
+      Groups[From] = 0;
+    } while (From != CompressAt);
   }
   if (FirstNumber != nullptr && TextAboveLimit(FirstNumber, Cursor)) {
     return EFI_UNSUPPORTED;
   }
-  // The groups after '::' end the address; the run between is zero.
-  unsigned __int128 Value = Tail;
-  if (CompressAt != 8 && CompressAt != 0) {
-    Value |= Head << (16 * (8 - CompressAt));
-  }
-  // Network order: the most significant byte first. Each half is stored as
-  // one word, so that the copy's word loads are served from those stores.
-  const UINT64 High = __builtin_bswap64(static_cast<UINT64>(Value >> 64));
-  const UINT64 Low = __builtin_bswap64(static_cast<UINT64>(Value));
-  UINT8 Bytes[16];
-  __builtin_memcpy(Bytes, &High, 8);
-  __builtin_memcpy(Bytes + 8, &Low, 8);
-  __builtin_memcpy(Address->Addr, Bytes, sizeof(Bytes));
+  __builtin_memcpy(Address->Addr, Groups, sizeof(Groups));
   return EFI_SUCCESS;
 }
