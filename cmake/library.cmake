@@ -63,15 +63,18 @@ set_target_properties(devpath_shared PROPERTIES
   EXPORT_NAME devpath)
 
 # The archive holds one object: all the objects linked into one (ld -r) with
-# every global symbol but devpath_* made local, so that a program linking it
-# meets none of the module's or the walkers' names.
+# every global symbol but devpath_* and the weak (COMDAT) ones made local, so
+# that a program linking it meets none of the module's or the walkers' names
+# (cmake/prelink_static.cmake).
 set(devpath_prelinked ${CMAKE_CURRENT_BINARY_DIR}/devpath_static/devpath.o)
 add_custom_command(
   OUTPUT ${devpath_prelinked}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/devpath_static
-  COMMAND ${CMAKE_LINKER} -r -o ${devpath_prelinked}.all ${devpath_objects}
-  COMMAND ${CMAKE_OBJCOPY} -w --keep-global-symbol=devpath_* ${devpath_prelinked}.all ${devpath_prelinked}
+  COMMAND ${CMAKE_COMMAND} -DLINKER=${CMAKE_LINKER} -DNM=${CMAKE_NM} -DOBJCOPY=${CMAKE_OBJCOPY}
+          -DOUTPUT=${devpath_prelinked} "-DOBJECTS=$<JOIN:${devpath_objects},|>"
+          -P ${CMAKE_SOURCE_DIR}/cmake/prelink_static.cmake
   DEPENDS devpath_module_objects devpath_api_objects ${devpath_objects}
+          ${CMAKE_SOURCE_DIR}/cmake/prelink_static.cmake
   COMMAND_EXPAND_LISTS
   COMMENT "Linking the objects of libdevpath.a into one"
   VERBATIM)

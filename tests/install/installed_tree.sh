@@ -7,7 +7,7 @@
 #   - library_check.c, compiled as C99 with warnings as errors against
 #     pkg-config's flags, passes against the shared library;
 #   - the consumer project (find_package(devpath CONFIG)) builds and passes,
-#     from C++ against the shared library and from C against the static one;
+#     from C++ against the shared and the static library, from C against the static one;
 #   - each installed man page renders with `man -l`, without warnings, and
 #     names every command and option its tool's --help lists;
 #   - the tools' --version prints the library's version.
@@ -68,6 +68,7 @@ fi
 if cmake -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >"$work/consumer.log" 2>&1 &&
    cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1; then
   LD_LIBRARY_PATH="$prefix/$libdir" "$work/consumer/consumer_cxx" || fail "consumer_cxx failed"
+  "$work/consumer/consumer_cxx_static" || fail "consumer_cxx_static failed"
   "$work/consumer/library_check_static" || fail "library_check_static failed"
   ! readelf -d "$work/consumer/library_check_static" | grep -q libdevpath ||
     fail "library_check_static needs libdevpath.so"
