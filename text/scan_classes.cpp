@@ -15,13 +15,14 @@ const UINT8 HexDigitTable[128] = {
 };
 #undef NH
 
-// Callers pass only hexadecimal digits. For other code units the result is
-// whatever the letter rule gives; it is not a digit value.
+// Callers pass only hexadecimal digits; for other code units the result
+// means nothing. Among the digits, those up to '9' are decimal and those from
+// 'a' lower-case letters, so one bound each tells them apart.
 UINTN HexDigitValue(CHAR16 Ch) {
-  if (Ch >= u'0' && Ch <= u'9') {
+  if (Ch <= u'9') {
     return static_cast<UINTN>(Ch - u'0');
   }
-  if (Ch >= u'a' && Ch <= u'z') {
+  if (Ch >= u'a') {
     Ch = static_cast<CHAR16>(Ch - (u'a' - u'A'));
   }
   return static_cast<UINTN>(Ch) - 55;

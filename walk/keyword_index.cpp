@@ -26,7 +26,7 @@ constexpr const CHAR16 *Keywords[] = {
 constexpr UINTN KeywordCount = sizeof(Keywords) / sizeof(Keywords[0]);
 static_assert(KeywordCount < 255, "a row number plus one fits a byte");
 
-constexpr UINTN LengthOf(const CHAR16 *Text) {
+consteval UINTN LengthOf(const CHAR16 *Text) {
   UINTN Length = 0;
   while (Text[Length] != 0) {
     Length++;
@@ -34,7 +34,7 @@ constexpr UINTN LengthOf(const CHAR16 *Text) {
   return Length;
 }
 
-constexpr UINTN LongestKeyword() {
+consteval UINTN LongestKeyword() {
   UINTN Longest = 0;
   for (const CHAR16 *Keyword : Keywords) {
     Longest = LengthOf(Keyword) > Longest ? LengthOf(Keyword) : Longest;

@@ -32,7 +32,7 @@ struct NumberNodeLayout {
 };
 
 // True when every field has a width of 1, 2, 4 or 8 and lies inside the node.
-constexpr bool NumberFieldsFit(const NumberNodeLayout &Layout) {
+consteval bool NumberFieldsFit(const NumberNodeLayout &Layout) {
   for (const NumberField &Field : Layout.Fields) {
     if (Field.Width == 0) {
       break;
