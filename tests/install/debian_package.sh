@@ -25,9 +25,9 @@ for file in ./usr/bin/devpath ./usr/bin/smm-sim ./usr/lib/libdevpath.so.1 ./usr/
     ./usr/lib/cmake/devpath/devpathConfig.cmake; do
   grep -qxF "$file" <<<"$contents" || fail "$file is not in the package"
 done
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/devpath.pc | grep -qx 'prefix=/usr' ||
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/pkgconfig/devpath.pc | grep -x 'prefix=/usr' >/dev/null ||
   fail "devpath.pc does not name the package's prefix"
-dpkg-deb -I "$deb" shlibs 2>/dev/null | grep -q '^libdevpath 1 ' || fail "no shlibs entry for libdevpath.so.1"
+dpkg-deb -I "$deb" shlibs 2>/dev/null | grep '^libdevpath 1 ' >/dev/null || fail "no shlibs entry for libdevpath.so.1"
 
 # Every dependency is satisfied on this machine.
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -63,15 +63,15 @@ if [ "${NOTIFIER_TEST_DPKG:-0}" = 1 ]; then
   if dpkg-query -W "$package" >/dev/null 2>&1; then
     fail "$package is already installed on this machine; not touching it"
   elif dpkg -i "$deb" >"$work/dpkg-host.log" 2>&1; then
-    /usr/bin/devpath from-text 'Pci(0x1F,0x2)' | grep -qx '01010600021F7FFF0400' || fail "installed devpath does not run"
-    ldconfig -p | grep -q 'libdevpath.so.1 ' || fail "libdevpath.so.1 is not in the loader's cache"
+    /usr/bin/devpath from-text 'Pci(0x1F,0x2)' | grep -x '01010600021F7FFF0400' >/dev/null || fail "installed devpath does not run"
+    ldconfig -p | grep 'libdevpath.so.1 ' >/dev/null || fail "libdevpath.so.1 is not in the loader's cache"
     [ "$(pkg-config --modversion devpath)" = "$(dpkg-deb -f "$deb" Version)" ] || fail "pkg-config does not find devpath"
     listed=$(dpkg -L "$package")
     dpkg -r "$package" >>"$work/dpkg-host.log" 2>&1 || fail "dpkg -r failed"
     while read -r path; do
       [ -d "$path" ] || [ ! -e "$path" ] || fail "dpkg -r left $path"
     done <<<"$listed"
-    ! ldconfig -p | grep -q 'libdevpath.so.1 ' || fail "libdevpath.so.1 stays in the loader's cache"
+    ! ldconfig -p | grep 'libdevpath.so.1 ' >/dev/null || fail "libdevpath.so.1 stays in the loader's cache"
   else
     fail "dpkg -i failed: $(tail -n 3 "$work/dpkg-host.log")"
   fi

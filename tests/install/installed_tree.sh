@@ -59,8 +59,8 @@ cc -std=c99 -pedantic -Wall -Wextra -Werror $(pkg-config --cflags devpath) "$her
   -o "$work/library_check" $(pkg-config --libs devpath) -pthread || fail "library_check.c does not build"
 if [ -x "$work/library_check" ]; then
   LD_LIBRARY_PATH="$prefix/$libdir" "$work/library_check" || fail "library_check failed"
-  ldd "$work/library_check" | grep -q "$prefix/$libdir/libdevpath.so.1" ||
-    LD_LIBRARY_PATH="$prefix/$libdir" ldd "$work/library_check" | grep -q "$prefix/$libdir/libdevpath.so.1" ||
+  ldd "$work/library_check" | grep "$prefix/$libdir/libdevpath.so.1" >/dev/null ||
+    LD_LIBRARY_PATH="$prefix/$libdir" ldd "$work/library_check" | grep "$prefix/$libdir/libdevpath.so.1" >/dev/null ||
     fail "library_check is not linked against the installed libdevpath.so.1"
 fi
 
@@ -70,7 +70,7 @@ if cmake -S "$here/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >
   LD_LIBRARY_PATH="$prefix/$libdir" "$work/consumer/consumer_cxx" || fail "consumer_cxx failed"
   "$work/consumer/consumer_cxx_static" || fail "consumer_cxx_static failed"
   "$work/consumer/library_check_static" || fail "library_check_static failed"
-  ! readelf -d "$work/consumer/library_check_static" | grep -q libdevpath ||
+  ! readelf -d "$work/consumer/library_check_static" | grep libdevpath >/dev/null ||
     fail "library_check_static needs libdevpath.so"
 else
   cat "$work/consumer.log" >&2
