@@ -91,6 +91,7 @@ TEST_F(DevpathBootDamage, UsageErrors) {
       {{"boot", "timeout", "5", "--clear"}, "devpath: boot timeout takes"},
       {{"boot", "timeout", "123456"}, "devpath: bad timeout 123456"},
       {{"boot", "timeout", ""}, "devpath: bad timeout "},
+      {{"boot", "timeout", "+5"}, "devpath: bad timeout +5"},
       {{"boot", "list", "--json=yes"}, "devpath: --json takes no value"},
       {{"boot-entries", "-x"}, "devpath: at most one DIR operand expected"},
   };
@@ -169,6 +170,34 @@ TEST_F(DevpathBootDamage, ChangesOnTheEdges) {
   ToolRun Clear = Boot({"boot", "timeout", "--clear"});
   EXPECT_EQ(Clear.Exit, 0) << Clear.Err;
   EXPECT_EQ(Snapshot(Vars()), Before);
+}
+
+TEST_F(DevpathBootDamage, ListAllFailsWhenAnEntryOfAnyKindDoesNotDecode) {
+  for (const char *Name : {"Driver0000", "SysPrep0000", "PlatformRecovery0000"}) {
+    SCOPED_TRACE(Name);
+    Machine("server");
+    Write(Name, "07000000" "0100");
+    ToolRun R = Boot({"boot", "list", "--all"});
+    EXPECT_EQ(R.Exit, 1);
+    EXPECT_NE(R.Out.find("Boot0000"), std::string::npos) << R.Out;
+  }
+}
+
+TEST_F(DevpathBootDamage, FoldersWithoutBootEntries) {
+  // No Boot#### at all: nothing is there to name.
+  fs::create_directories(Vars());
+  ToolRun Next = Boot({"boot", "next", "0001"});
+  EXPECT_EQ(Next.Exit, 1);
+  EXPECT_EQ(Next.Err, "devpath: Boot0001 is not there\n");
+  EXPECT_TRUE(fs::is_empty(Vars()));
+  // boot-entries lists Boot#### only, and takes "-" as a folder name.
+  Machine("server");
+  ToolRun Entries = Run({"boot-entries", Vars().string()});
+  EXPECT_EQ(Entries.Exit, 0) << Entries.Err;
+  EXPECT_EQ(Entries.Out.find("Driver"), std::string::npos) << Entries.Out;
+  ToolRun Dash = Run({"boot-entries", "-"});
+  EXPECT_EQ(Dash.Exit, 1);
+  EXPECT_EQ(Dash.Err.rfind("devpath: ", 0), 0u) << Dash.Err;
 }
 
 }  // namespace

@@ -65,6 +65,8 @@ TEST_F(DevpathCommandLine, UsageErrorsExitWith2) {
     std::string Err;
   } Cases[] = {
       {{"from-text", "-x"}, "devpath: one TEXT operand expected\n"},
+      // After "--", "--help" asks for no help.
+      {{"to-text", "--", "--help"}, "devpath: "},
       {{"load-option", "--json=1", "f"}, "devpath: --json takes no value\n"},
       {{"make-load-option", "--description", "x", "--attributes", "-0", "Pci(0,0)"},
        "devpath: bad --attributes value -0\n"},

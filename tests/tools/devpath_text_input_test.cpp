@@ -54,6 +54,11 @@ TEST_F(DevpathTextInput, MalformedUtf8IsRefused) {
 // --args writes UCS-2: a character that needs a surrogate pair is refused
 // rather than written as two code units the loader would misread.
 TEST_F(DevpathTextInput, ArgsOutsideUcs2AreRefused) {
+  // The last characters of UCS-2, past the surrogates, are written.
+  ToolRun Kept = Run({"make-load-option", "--description", "x", "--args", "\xEF\xBF\xBD", "Pci(0,0)"});
+  EXPECT_EQ(Kept.Exit, 0) << Kept.Err;
+  EXPECT_EQ(Kept.Out.substr(Kept.Out.size() - 4), std::string("\xFD\xFF\0\0", 4));
+
   ToolRun Out = Run({"make-load-option", "--description", "x", "--args", "a\xF0\x9F\x98\x80", "Pci(0,0)"});
   EXPECT_EQ(Out.Exit, 2);
   EXPECT_EQ(Out.Out, "");
@@ -112,6 +117,8 @@ TEST_F(DevpathTextInput, HexInput) {
       {"0101060002 1G7FFF0400", "devpath: bad hex input: not a hex digit at character 13\n"},
       {"01010600021F7FFF040", "devpath: bad hex input: odd number of hex digits\n"},
       {"0x01", "devpath: bad hex input: not a hex digit at character 2\n"},
+      {"01#1", "devpath: bad hex input: not a hex digit at character 3\n"},
+      {"01:1", "devpath: bad hex input: not a hex digit at character 3\n"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.Hex);
