@@ -68,6 +68,8 @@ TEST_F(DevpathCommandLine, UsageErrorsExitWith2) {
       // After "--", "--help" asks for no help.
       {{"to-text", "--", "--help"}, "devpath: "},
       {{"load-option", "--json=1", "f"}, "devpath: --json takes no value\n"},
+      // Only a long option takes its value after '='.
+      {{"load-option", "-j=1", "f"}, "devpath: unknown option -j=1\n"},
       {{"make-load-option", "--description", "x", "--attributes", "-0", "Pci(0,0)"},
        "devpath: bad --attributes value -0\n"},
   };
