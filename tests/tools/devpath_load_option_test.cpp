@@ -131,6 +131,16 @@ TEST_F(DevpathLoadOption, OptionalDataIsTextOnlyWhenItReadsAsText) {
       {"00D800DC", nullptr, nullptr, "a surrogate pair: not UCS-2"},
       {"2D0430044004", nullptr, nullptr, "Cyrillic without its NUL"},
       {"2D04300440040000", "\xD0\xAD\xD0\xB0\xD1\x80", "UCS-2", "Cyrillic with its NUL"},
+      {"610962", "a\tb", "ASCII", "ASCII with a tab"},
+      {"610009006200", "a\tb", "UCS-2", "UCS-2 with a tab"},
+      {"AC2000000000", nullptr, nullptr, "UCS-2 with two NULs at the end"},
+      {"AC200000", "\xE2\x82\xAC", "UCS-2", "a euro sign with its NUL"},
+      {"610000006200", nullptr, nullptr, "a UCS-2 NUL inside"},
+      {"0000", nullptr, nullptr, "a lone UCS-2 NUL"},
+      {"610080000000", nullptr, nullptr, "a C1 control character"},
+      {"6100FEFF0000", nullptr, nullptr, "the noncharacter U+FFFE"},
+      {"6100FFFF0000", nullptr, nullptr, "the noncharacter U+FFFF"},
+      {"610000E00000", "a\xEE\x80\x80", "UCS-2", "a private-use character"},
   };
   for (const auto &Case : Cases) {
     SCOPED_TRACE(Case.What);

@@ -87,7 +87,7 @@ int BootEntriesCommand(const Words &Args) {
     std::optional<EntryView> View;
     if (Store->Read(Found->second, &Value, &Error.Message) == boot::ReadStatus::Found) {
       View = ViewOption(Value.Data, &Error);
-    } else if (Error.Message.empty()) {
+    } else if (Error.Message.empty()) {  // removed between the listing and the read
       Error.Message = "the variable went away";
     }
     if (View) {

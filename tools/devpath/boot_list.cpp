@@ -79,6 +79,7 @@ std::vector<ListedEntry> ReadEntries(const boot::EfivarfsStore &Store, const Opt
     boot::Variable Value;
     switch (Store.Read(Files.at(Number), &Value, &Entry.Error.Message)) {
       case boot::ReadStatus::Found: Entry.View = ViewOption(Value.Data, &Entry.Error); break;
+      // Removed between the listing and the read.
       case boot::ReadStatus::Missing: Entry.Error.Message = "the variable went away"; break;
       case boot::ReadStatus::Failed: break;
     }

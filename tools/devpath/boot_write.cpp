@@ -124,6 +124,7 @@ int BootSetCommand(const Arguments &Parsed) {
   const boot::EfivarfsStore Store = OpenFolder(Parsed);
   RequireEntry(ListOptionVariables(Store), Number);
   auto Existing = ReadGlobal(Store, BootName(Number));
+  // Removed since it was listed.
   if (!Existing) Fail(ExitBadInput, BootName(Number) + " is not there");
   CodecError Error;
   auto Option = ParseLoadOption(Existing->Data, &Error);

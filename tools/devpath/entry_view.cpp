@@ -20,7 +20,7 @@ std::size_t NodeCount(const ByteVector &Path) {
   std::size_t Count = 0;
   for (std::size_t Offset = 0; Offset + 4 <= Path.size(); Count++) {
     std::size_t Length = Path[Offset + 2] | (Path[Offset + 3] << 8);
-    if (Length < 4) break;
+    if (Length < 4) break;  // not after a path that printed; kept for any other
     Offset += Length;
   }
   return Count;

@@ -116,6 +116,8 @@ ByteVector BuildCheckedOption(const OptionRecord &Option) {
   }
   CodecError Error;
   auto Data = BuildLoadOption(Option, &Error);
+  // The fields were checked before; this and the decoding again below catch
+  // a fault of the library before anything is written.
   if (!Data) {
     Fail(ExitBadInput, "cannot build the load option: " + Error.Message);
   }
@@ -133,6 +135,7 @@ ByteVector BuildCheckedOption(const OptionRecord &Option) {
 std::vector<ByteVector> SplitPathList(const ByteVector &List) {
   std::vector<ByteVector> Paths;
   std::size_t Start = 0, Offset = 0;
+  // A parsed load option's list always splits; the checks keep any other safe.
   while (Offset < List.size()) {
     if (List.size() - Offset < 4) return {};
     const std::size_t Length = List[Offset + 2] | (List[Offset + 3] << 8);

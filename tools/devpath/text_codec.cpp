@@ -48,6 +48,8 @@ std::string FormatHex(const std::uint8_t *Data, std::size_t Size) {
 
 std::string Utf8FromUtf16(const char16_t *Text, std::size_t Length) {
   std::string Out;
+  // The optional-data reader passes no surrogates; pairs and lone ones are
+  // still converted right for any other text.
   for (std::size_t I = 0; I < Length; I++) {
     std::uint32_t C = Text[I];
     if (C >= 0xD800 && C <= 0xDBFF && I + 1 < Length && Text[I + 1] >= 0xDC00 &&

@@ -61,6 +61,7 @@ ByteVector ReadFileBytes(const std::string &Path) {
   std::uint8_t Chunk[65536];
   for (;;) {
     ssize_t Got = ::read(Fd, Chunk, sizeof Chunk);
+    // Only a device's I/O error or a signal gets past the folder check here.
     if (Got < 0 && errno == EINTR) continue;
     if (Got < 0) {
       int Error = errno;
