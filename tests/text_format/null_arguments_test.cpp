@@ -43,13 +43,13 @@ TEST(FormatText, MissingArgumentListReadsZeros) {
   const FormatArguments NoSlots = {nullptr, 3};
   const FormatArguments NoCount = {&Unused, 0};
   const FormatArguments *const Lists[] = {nullptr, &NoSlots, &NoCount};
-  const std::string Expected = "0|<null string>|0";
+  const std::string Expected = "0|<null string>|0|0|0000";
   for (const FormatArguments *List : Lists) {
     for (UINTN Pairing : {UINTN{0}, FmtWideOutput, FmtWideFormat, FmtWideFormat | FmtWideOutput}) {
       SCOPED_TRACE(std::to_string(Pairing));
       const bool WideOutput = (Pairing & FmtWideOutput) != 0;
-      const VOID *Format = (Pairing & FmtWideFormat) != 0 ? static_cast<const VOID *>(u"%d|%s|%x")
-                                                          : static_cast<const VOID *>("%d|%s|%x");
+      const VOID *Format = (Pairing & FmtWideFormat) != 0 ? static_cast<const VOID *>(u"%d|%s|%x|%lx|%04x")
+                                                          : static_cast<const VOID *>("%d|%s|%x|%lx|%04x");
       EXPECT_EQ(FormatText(nullptr, 0, Pairing | FmtMeasureOnly, Format, List), Expected.size());
       CHAR16 Buffer[32] = {};
       ASSERT_EQ(FormatText(Buffer, 32, Pairing, Format, List), Expected.size());
@@ -81,6 +81,8 @@ TEST(TextBufferNullFormat, FailsALiveRecord) {
     HostPool Pool;
     TextBuffer Buffer = {};
     ASSERT_NE(TextBufferAppend(&Buffer, u"Pci("), nullptr);
+    ASSERT_NE(TextBufferAppend(&Buffer, u"%02x", 0x41), nullptr);
+    ASSERT_EQ(std::u16string(Buffer.Text, Buffer.Length), u"Pci(41");
     const std::size_t Allocations = Pool.Allocations();
     EXPECT_EQ(C.Append(&Buffer, NoFormat), nullptr);
     EXPECT_EQ(Buffer.Text, nullptr);
