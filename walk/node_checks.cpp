@@ -94,14 +94,14 @@ static_assert(RequirementCount == NodeKindCount, "one requirement row per to-tex
 
 // Whether a row needs more than its minimum length: a string rule, or the
 // messaging vendor node's short forms.
-constexpr BOOLEAN NeedsMoreChecks(const NodeRequirement &Row) {
+consteval BOOLEAN NeedsMoreChecks(const NodeRequirement &Row) {
   return Row.Rule != NoString ||
          (Row.Type == MessagingDevicePath && Row.SubType == VendorNode::MessagingSubType);
 }
 
 // The slot of each (Type, SubType), so that a node's row and minimum length
 // are found with one load; built at compile time.
-constexpr NodeKindIndex BuildNodeKindIndex() {
+consteval NodeKindIndex BuildNodeKindIndex() {
   NodeKindIndex Index = {};
   for (UINTN Family = 0; Family < NodeKindFamilySlots; Family++) {
     for (UINTN SubType = 0; SubType < NodeKindSubTypeSlots; SubType++) {
@@ -116,7 +116,7 @@ constexpr NodeKindIndex BuildNodeKindIndex() {
   return Index;
 }
 
-constexpr bool RequirementsIndexable() {
+consteval bool RequirementsIndexable() {
   for (const NodeRequirement &Row : Requirements) {
     if (NodeKindFamilySlot(Row.Type) >= NodeKindFamilySlots || Row.SubType >= NodeKindSubTypeSlots) {
       return false;

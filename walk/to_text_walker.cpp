@@ -82,6 +82,8 @@ inline NodeToTextHandler FindHandler(const NodeToTextEntry *Rows, UINT8 Type, UI
                                      UINTN Kind) {
   if (Rows == NodeToTextTable) {
     const NodeToTextEntry &Row = Rows[Kind];
+    // Always TRUE for the host table as built; kept so that a host table whose
+    // rows drift from the kinds' order falls back to the scan, not a wrong handler.
     if (Row.Type == Type && Row.SubType == SubType && Row.Handler != nullptr) {
       return Row.Handler;
     }
@@ -177,11 +179,9 @@ DevicePathError CheckNode(const UINT8 *Input, UINTN Size, UINTN Offset) {
   return DevicePathOk;
 }
 
-CHAR16 *Fail(TextBuffer *Buffer, DevicePathErrorInfo *Info, DevicePathError Error, UINTN Index,
-             UINTN Offset) {
-  if (Buffer->Text != nullptr) {
-    PoolFree(Buffer->Text);
-  }
+// Every refusal comes before the text block is reserved or after the record
+// has failed (and freed its text), so there is no text to release here.
+CHAR16 *Fail(DevicePathErrorInfo *Info, DevicePathError Error, UINTN Index, UINTN Offset) {
   if (Info != nullptr) {
     Info->Error = Error;
     Info->NodeIndex = Index;
@@ -193,7 +193,7 @@ CHAR16 *Fail(TextBuffer *Buffer, DevicePathErrorInfo *Info, DevicePathError Erro
 CHAR16 *Finish(TextBuffer *Buffer, UINTN *TextLength, DevicePathErrorInfo *Info, UINTN Index,
                UINTN Offset) {
   if (Buffer->Text == nullptr) {
-    return Fail(Buffer, Info, DevicePathOutOfMemory, Index, Offset);
+    return Fail(Info, DevicePathOutOfMemory, Index, Offset);
   }
   if (TextLength != nullptr) {
     *TextLength = Buffer->Length;
@@ -222,11 +222,11 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
   UINTN Index = 0;
   for (;;) {
     if (Offset == Size) {
-      return Fail(&Buffer, Info, DevicePathNoEnd, Index, Offset);
+      return Fail(Info, DevicePathNoEnd, Index, Offset);
     }
     DevicePathError Error = CheckNode(Input, Size, Offset);
     if (Error != DevicePathOk) {
-      return Fail(&Buffer, Info, Error, Index, Offset);
+      return Fail(Info, Error, Index, Offset);
     }
     const UINT8 *Node = Input + Offset;
     if (NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndEntireSubType) {
@@ -239,7 +239,7 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
   UINTN EndIndex = Index;
 
   if (!KeepRoom(&Buffer, EndOffset, EndOffset)) {
-    return Fail(&Buffer, Info, DevicePathOutOfMemory, 0, 0);
+    return Fail(Info, DevicePathOutOfMemory, 0, 0);
   }
   BOOLEAN AfterNode = FALSE;
   Index = 0;
@@ -248,7 +248,7 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
         reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input + Offset);
     BOOLEAN EndInstance = NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndInstanceSubType;
     if (!KeepRoom(&Buffer, NodeLength(Node), EndOffset - Offset)) {
-      return Fail(&Buffer, Info, DevicePathOutOfMemory, Index, Offset);
+      return Fail(Info, DevicePathOutOfMemory, Index, Offset);
     }
     if (AfterNode && !EndInstance) {
       AppendCharacter(&Buffer, u'/');
@@ -257,7 +257,7 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
     // A lost piece leaves the record failed (Text null): the node whose text
     // could not be kept is the one reported.
     if (Buffer.Text == nullptr) {
-      return Fail(&Buffer, Info, DevicePathOutOfMemory, Index, Offset);
+      return Fail(Info, DevicePathOutOfMemory, Index, Offset);
     }
     AfterNode = !EndInstance;
     Offset += NodeLength(Node);
@@ -276,11 +276,11 @@ CHAR16 *DeviceNodeToText(const ToTextTables *Tables, const VOID *Node, UINTN Siz
   }
   DevicePathError Error = CheckNode(Input, Size, 0);
   if (Error != DevicePathOk) {
-    return Fail(&Buffer, Info, Error, 0, 0);
+    return Fail(Info, Error, 0, 0);
   }
   UINTN Length = NodeLength(Input);
   if (!KeepRoom(&Buffer, Length, Length)) {
-    return Fail(&Buffer, Info, DevicePathOutOfMemory, 0, 0);
+    return Fail(Info, DevicePathOutOfMemory, 0, 0);
   }
   // The end-of-path node has no text.
   if (!(NodeType(Input) == EndDevicePath && NodeSubType(Input) == EndEntireSubType)) {
