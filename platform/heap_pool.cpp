@@ -22,7 +22,7 @@ HostPool::HostPool()
   Smst_.SmmFreePool = &HostPool::Free;
   BootServices_.FreePool = &HostPool::Free;
   // Every non-null address counts as SMRAM, so all frees reach SmmFreePool;
-  // null goes to boot services, whose FreePool rejects it.
+  // PoolFree hands a null pointer to neither table.
   Range_.CpuStart = 1;
   Range_.PhysicalSize = ~0ULL - 1;
   ModuleSmst = &Smst_;
