@@ -17,76 +17,15 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/malloc_pool.h"
 #include "notifier/pool.h"
 #include "notifier/services.h"
+#include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/from_text_walker.h"
 #include "walk/to_text_walker.h"
 
 namespace {
-
-// The module's pool on malloc and free while it lives; the previous pool
-// afterwards.
-class MallocPool {
- public:
-  MallocPool()
-      : SavedSmst_(ModuleSmst),
-        SavedBootServices_(ModuleBootServices),
-        SavedRanges_(SmramRanges),
-        SavedRangeCount_(SmramRangeCount) {
-    Smst_.SmmAllocatePool = &Allocate;
-    Smst_.SmmFreePool = &Free;
-    BootServices_.FreePool = &Free;
-    ModuleSmst = &Smst_;
-    ModuleBootServices = &BootServices_;
-    SmramRanges = nullptr;
-    SmramRangeCount = 0;
-  }
-  ~MallocPool() {
-    ModuleSmst = SavedSmst_;
-    ModuleBootServices = SavedBootServices_;
-    SmramRanges = SavedRanges_;
-    SmramRangeCount = SavedRangeCount_;
-  }
-  MallocPool(const MallocPool &) = delete;
-  MallocPool &operator=(const MallocPool &) = delete;
-
- private:
-  static EFI_STATUS EFIAPI Allocate(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer) {
-    *Buffer = std::malloc(Size == 0 ? 1 : Size);
-    return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
-  }
-  static EFI_STATUS EFIAPI Free(VOID *Buffer) {
-    std::free(Buffer);
-    return EFI_SUCCESS;
-  }
-
-  EFI_SMM_SYSTEM_TABLE2 Smst_{};
-  EFI_BOOT_SERVICES BootServices_{};
-  EFI_SMM_SYSTEM_TABLE2 *SavedSmst_;
-  EFI_BOOT_SERVICES *SavedBootServices_;
-  EFI_SMRAM_DESCRIPTOR *SavedRanges_;
-  UINTN SavedRangeCount_;
-};
-
-std::vector<std::uint8_t> PathBytes(const char *Hex) {
-  std::vector<std::uint8_t> Out;
-  int High = -1;
-  for (const char *P = Hex; *P != 0; P++) {
-    const char C = *P;
-    const int V = (C >= '0' && C <= '9') ? C - '0' : (C >= 'A' && C <= 'F') ? C - 'A' + 10 : -1;
-    if (V < 0) {
-      continue;
-    }
-    if (High < 0) {
-      High = V;
-    } else {
-      Out.push_back(static_cast<std::uint8_t>(High * 16 + V));
-      High = -1;
-    }
-  }
-  return Out;
-}
 
 std::u16string Wide(const char *Text) {
   std::u16string Out;
@@ -97,7 +36,7 @@ std::u16string Wide(const char *Text) {
 }
 
 void ToTextApi(benchmark::State &State, std::size_t Index) {
-  const std::vector<std::uint8_t> Path = PathBytes(RealisticPaths[Index].Hex);
+  const std::vector<std::uint8_t> Path = HexBytes(RealisticPaths[Index].Hex);
   const void *Bytes = Path.data();
   for (auto _ : State) {
     Opaque(Bytes);
@@ -112,7 +51,7 @@ void ToTextApi(benchmark::State &State, std::size_t Index) {
 
 void ToTextWalker(benchmark::State &State, std::size_t Index) {
   MallocPool Pool;
-  const std::vector<std::uint8_t> Path = PathBytes(RealisticPaths[Index].Hex);
+  const std::vector<std::uint8_t> Path = HexBytes(RealisticPaths[Index].Hex);
   const UINT8 *Bytes = Path.data();
   UINTN Length = 0;
   for (auto _ : State) {

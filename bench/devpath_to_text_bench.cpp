@@ -13,6 +13,7 @@
 #include "bench/bench_support.h"
 #include "notifier/pool.h"
 #include "bench/malloc_pool.h"
+#include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"
 
@@ -26,30 +27,11 @@ extern "C" {
 
 namespace {
 
-std::vector<std::uint8_t> PathBytes(const char *Hex) {
-  std::vector<std::uint8_t> Out;
-  int High = -1;
-  for (const char *P = Hex; *P != 0; P++) {
-    const char C = *P;
-    int V = (C >= '0' && C <= '9') ? C - '0' : (C >= 'A' && C <= 'F') ? C - 'A' + 10 : (C >= 'a' && C <= 'f') ? C - 'a' + 10 : -1;
-    if (V < 0) {
-      continue;
-    }
-    if (High < 0) {
-      High = V;
-    } else {
-      Out.push_back(static_cast<std::uint8_t>(High * 16 + V));
-      High = -1;
-    }
-  }
-  return Out;
-}
-
 const std::vector<std::uint8_t> &Realistic(std::size_t Index) {
   static const std::vector<std::vector<std::uint8_t>> Paths = [] {
     std::vector<std::vector<std::uint8_t>> Out;
     for (const RealisticPath &Path : RealisticPaths) {
-      Out.push_back(PathBytes(Path.Hex));
+      Out.push_back(HexBytes(Path.Hex));
     }
     return Out;
   }();

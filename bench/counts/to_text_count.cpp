@@ -37,32 +37,11 @@ extern "C" {
 
 #include "notifier/pool.h"
 #include "bench/malloc_pool.h"
+#include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"
 
 namespace {
-
-std::vector<std::uint8_t> HexBytes(const char *Hex) {
-  std::vector<std::uint8_t> Out;
-  int High = -1;
-  for (const char *P = Hex; *P != 0; P++) {
-    const char C = *P;
-    const int V = (C >= '0' && C <= '9')   ? C - '0'
-                  : (C >= 'A' && C <= 'F') ? C - 'A' + 10
-                  : (C >= 'a' && C <= 'f') ? C - 'a' + 10
-                                           : -1;
-    if (V < 0) {
-      continue;
-    }
-    if (High < 0) {
-      High = V;
-    } else {
-      Out.push_back(static_cast<std::uint8_t>(High * 16 + V));
-      High = -1;
-    }
-  }
-  return Out;
-}
 
 // The vendor node of the benchmark: data bytes I * 37 after the GUID.
 std::vector<std::uint8_t> VendorPath(std::size_t Length) {
