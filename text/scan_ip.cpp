@@ -299,7 +299,9 @@ Done:
   if (CompressAt != 8 ? Index == 8 : Index < 8) {
     return EFI_UNSUPPORTED;
   }
-  if (CompressAt != Index && CompressAt != 8) {
+  // Without a '::' (CompressAt 8) only eight groups got here, so CompressAt
+  // equals Index and nothing moves.
+  if (CompressAt != Index) {
     // The groups after '::' end the address; the run between is zero. At
     // least one zero group stands for the '::', so each group moves up.
     const UINTN Gap = 8 - Index;
