@@ -115,9 +115,16 @@ EFI_STATUS EFIAPI SimPlatform::Callbacks::SmmAllocatePool(EFI_MEMORY_TYPE Type, 
   const std::size_t Sequence = P().CallLog_.size();
   const EFI_STATUS Status = SmmAllocatePoolAnswer(Type, Size, Buffer);
   Note(Sequence, [&] {
-    return "SmmAllocatePool type " + std::to_string(Type) + " size " + std::to_string(Size) +
-           Arrow(Status) +
-           (Status == EFI_SUCCESS ? " " + P().BlockName(*Buffer) : "");
+    std::string Line = "SmmAllocatePool type ";
+    Line += std::to_string(Type);
+    Line += " size ";
+    Line += std::to_string(Size);
+    Line += Arrow(Status);
+    if (Status == EFI_SUCCESS) {
+      Line += ' ';
+      Line += P().BlockName(*Buffer);
+    }
+    return Line;
   });
   return Status;
 }

@@ -28,7 +28,14 @@ Bytes SweepNode(std::size_t BodyBytes) {
 
 std::string GenericText(const std::string &Family, const Bytes &Node) {
   const Bytes Body(Node.begin() + 4, Node.end());
-  return Family + "(3" + (Body.empty() ? "" : "," + HexString(Body)) + ")";
+  std::string Text = Family;
+  Text += "(3";
+  if (!Body.empty()) {
+    Text += ',';
+    Text += HexString(Body);
+  }
+  Text += ')';
+  return Text;
 }
 
 struct Conversion {

@@ -12,7 +12,9 @@ nlohmann::ordered_json RegistrationJson(const Registration &R) {
     Out["phase"] = R.PowerButtonContext.Phase == EfiPowerButtonEntry ? "entry" : "exit";
   } else {
     Out["kind"] = "sx";
-    Out["type"] = "S" + std::to_string(R.SxContext.Type);
+    std::string Type = "S";
+    Type += std::to_string(R.SxContext.Type);
+    Out["type"] = Type;
     Out["phase"] = R.SxContext.Phase == SxEntry ? "entry" : "exit";  // as above
   }
   Out["status"] = StatusName(R.Status);
