@@ -12,10 +12,11 @@ namespace {
 
 constexpr UINT64 AllOnes = 0xFFFFFFFFFFFFFFFFULL;
 
-// The digits of a decimal number from Cursor, which stands after the blanks
-// and zeros skipped from Text; writes Value unless the text is over the limit.
-// As ReadDecimal, which it follows for ParseNumber without an End.
-inline void ReadDecimalAfterZeros(const CHAR16 *Text, const CHAR16 *Cursor, UINT64 *Value) {
+// The value of the decimal digits from Cursor, which stands after the blanks
+// and zeros skipped from Text; 0 when the text is over the limit. As
+// ReadDecimal, which it follows for ParseNumber without an End. The value is
+// returned, not stored, so that ParseNumber keeps it in a register.
+inline UINT64 DecimalValueAfterZeros(const CHAR16 *Text, const CHAR16 *Cursor) {
   UINT64 Number = 0;
   // Up to 19 digits cannot overflow: 10^19 - 1 is below 2^64.
   const CHAR16 *Unchecked = Cursor + 19;
@@ -31,10 +32,7 @@ inline void ReadDecimalAfterZeros(const CHAR16 *Text, const CHAR16 *Cursor, UINT
     Number = Number * 10 + Digit;
     Cursor++;
   }
-  if (TextAboveLimit(Text, Cursor)) {
-    return;
-  }
-  *Value = Number;
+  return TextAboveLimit(Text, Cursor) ? 0 : Number;
 }
 
 // Text is not null. Writes End (when given) and Value only when the result is
@@ -126,6 +124,30 @@ EFI_STATUS ReadHex(const CHAR16 *Text, const CHAR16 **End, UINT64 *Value) {
   return ReadHexAfterZeros(Text, Cursor, Cursor != Zeros, End, Value);
 }
 
+// The value of the hexadecimal digits from Cursor, which stands after the
+// zeros and the 'x' skipped from Text; 0 when the text is over the limit. As
+// ReadHexAfterZeros past the 'x', for ParseNumber.
+inline UINT64 HexValueAfterX(const CHAR16 *Text, const CHAR16 *Cursor) {
+  UINT64 Number = 0;
+  for (UINT8 Digit = HexDigitOf(*Cursor); Digit != NotHexDigit; Digit = HexDigitOf(*Cursor)) {
+    if (Number > AllOnes / 16) {
+      Number = AllOnes;
+      break;
+    }
+    Number = Number * 16 + Digit;
+    Cursor++;
+  }
+  return TextAboveLimit(Text, Cursor) ? 0 : Number;
+}
+
+// What ReadDecimal gives for Text, 0 when it refuses it; out of line, for the
+// rare text ParseNumber does not read itself.
+[[gnu::noinline]] UINT64 DecimalValue(const CHAR16 *Text) {
+  UINT64 Value = 0;
+  ReadDecimal(Text, nullptr, &Value);
+  return Value;
+}
+
 }  // namespace
 
 EFI_STATUS ParseDecimalChecked(const CHAR16 *Text, const CHAR16 **End, UINT64 *Value) {
@@ -158,7 +180,6 @@ UINT64 ParseHexValue(const CHAR16 *Text) {
 // a text without a number, an over-long text and a null Text give 0, overflow
 // gives all ones.
 UINTN ParseNumber(const CHAR16 *Text) {
-  UINT64 Value = 0;
   if (Text == nullptr) {
     return 0;
   }
@@ -172,17 +193,17 @@ UINTN ParseNumber(const CHAR16 *Text) {
   }
   if ((*Cursor | 0x20) == u'x') {
     // Only spaces stand before the zeros, so the hexadecimal reader would skip
-    // exactly what the look-ahead skipped: go on from here.
-    ReadHexAfterZeros(Text, Cursor, Cursor != Zeros, nullptr, &Value);
-  } else if (*Cursor != u'\t' || Cursor != Zeros) {
+    // exactly what the look-ahead skipped: go on from here. An 'x' without a
+    // zero before it gives 0, within the limit or not.
+    return Cursor == Zeros ? 0 : HexValueAfterX(Text, Cursor + 1);
+  }
+  if (*Cursor != u'\t' || Cursor != Zeros) {
     // The decimal reader would skip the same spaces and zeros and stop at the
     // same character (it skips tabs too, but none stands before Cursor and a
     // tab after zeros ends the number): read the digits from here.
-    ReadDecimalAfterZeros(Text, Cursor, &Value);
-  } else {
-    ReadDecimal(Text, nullptr, &Value);
+    return DecimalValueAfterZeros(Text, Cursor);
   }
-  return Value;
+  return DecimalValue(Text);
 }
 
 // Stores what ParseNumber returns; a null Value stores nothing.
