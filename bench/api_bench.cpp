@@ -5,9 +5,9 @@
 // DevicePathFromText on the same text already in UTF-16. The ratio is
 // API / walker: what the UTF-8 layer and the checks at the boundary add.
 //
-// Both sides allocate with glibc malloc: the library through its own pool
-// binding, the walker through a malloc-backed pool set up here (not HostPool,
-// whose bookkeeping would slow the walker's side). The library is the shared
+// Both sides allocate with the library's allocator: the library through its
+// own binding, the walker through this program's copy of it, LibraryPool (not
+// HostPool, whose bookkeeping would slow the walker's side). The library is the shared
 // libdevpath.so.1, called as a program calls it.
 #include <devpath/devpath.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/malloc_pool.h"
+#include "bench/library_pool.h"
 #include "notifier/pool.h"
 #include "notifier/services.h"
 #include "tests/support/node_bytes.h"
@@ -50,7 +50,7 @@ void ToTextApi(benchmark::State &State, std::size_t Index) {
 }
 
 void ToTextWalker(benchmark::State &State, std::size_t Index) {
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::vector<std::uint8_t> Path = HexBytes(RealisticPaths[Index].Hex);
   const UINT8 *Bytes = Path.data();
   UINTN Length = 0;
@@ -79,7 +79,7 @@ void FromTextApi(benchmark::State &State, std::size_t Index) {
 }
 
 void FromTextWalker(benchmark::State &State, std::size_t Index) {
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::u16string Text = Wide(RealisticPaths[Index].Text);
   const CHAR16 *Chars = Text.c_str();
   for (auto _ : State) {

@@ -6,9 +6,9 @@
 // Flatness measures the 10- and 1,000-node paths side by side and reports the
 // ratio of their costs per node.
 //
-// Allocator: every benchmark here runs on MallocPool (bench/malloc_pool.h), the
-// module's pool bound straight to malloc and free as the host library binds
-// it; allocs_per_conversion is the number of pool allocations one conversion
+// Allocator: every benchmark here runs on LibraryPool (bench/library_pool.h),
+// the C library's own allocator (malloc and free, with freed small blocks kept
+// per thread for reuse); allocs_per_conversion is the number of pool allocations one conversion
 // makes, for ours and for the peer alike.
 #include <chrono>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "bench/malloc_pool.h"
+#include "bench/library_pool.h"
 #include "notifier/pool.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/from_text_walker.h"
@@ -50,7 +50,7 @@ void PerNodeCounter(benchmark::State &State, std::size_t Nodes) {
 // Pool allocations per iteration since AllocationsBefore.
 void AllocationCounter(benchmark::State &State, std::size_t AllocationsBefore) {
   State.counters["allocs_per_conversion"] = benchmark::Counter(
-      static_cast<double>(MallocPool::Allocations() - AllocationsBefore),
+      static_cast<double>(LibraryPool::Allocations() - AllocationsBefore),
       benchmark::Counter::kAvgIterations);
 }
 
@@ -63,10 +63,10 @@ inline void ParseOnce(const CHAR16 *Text) {
 }
 
 void RealisticOurs(benchmark::State &State, std::size_t Index) {
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::u16string Text = Wide(RealisticPaths[Index].Text);
   const CHAR16 *Chars = Text.c_str();
-  const std::size_t Before = MallocPool::Allocations();
+  const std::size_t Before = LibraryPool::Allocations();
   for (auto _ : State) {
     Opaque(Chars);
     ParseOnce(Chars);
@@ -78,13 +78,13 @@ void RealisticOurs(benchmark::State &State, std::size_t Index) {
 }
 
 void RealisticPeer(benchmark::State &State, std::size_t Index) {
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::u16string Text = Wide(RealisticPaths[Index].Text);
   UINTN Size = 0;
   UINT8 *Path = DevicePathFromText(&HostFromTextTables, Text.c_str(), &Size, nullptr);
   const UINT8 *Bytes = Path;
   UINTN Length = 0;
-  const std::size_t Before = MallocPool::Allocations();
+  const std::size_t Before = LibraryPool::Allocations();
   for (auto _ : State) {
     Opaque(Bytes);
     CHAR16 *Back = DevicePathToText(&HostToTextTables, Bytes, Size, FALSE, TRUE, &Length, nullptr);
@@ -129,11 +129,11 @@ std::u16string PathOfNodes(std::size_t Nodes) {
 }
 
 void NodesOurs(benchmark::State &State) {
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::size_t Nodes = static_cast<std::size_t>(State.range(0));
   const std::u16string Text = PathOfNodes(Nodes);
   const CHAR16 *Chars = Text.c_str();
-  const std::size_t Before = MallocPool::Allocations();
+  const std::size_t Before = LibraryPool::Allocations();
   for (auto _ : State) {
     Opaque(Chars);
     ParseOnce(Chars);
@@ -151,7 +151,7 @@ void NodesOurs(benchmark::State &State) {
 // its own; ratio_1000_to_10 is the long path's cost per node over the short
 // one's.
 void FlatnessOurs(benchmark::State &State) {
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::u16string Short = PathOfNodes(10), Long = PathOfNodes(1000);
   const CHAR16 *ShortChars = Short.c_str();
   const CHAR16 *LongChars = Long.c_str();

@@ -3,8 +3,8 @@
 // texts differ from ours in places, so only the times are compared); and the
 // cost per byte of a 1 KiB and a 64 KiB vendor node.
 //
-// Allocator: ours run on MallocPool (plain malloc and free, as the C library
-// binds the pool), and report the allocations per conversion in the counter
+// Allocator: ours run on LibraryPool, the C library's own allocator
+// (bench/library_pool.h), and report the allocations per conversion in the counter
 // "allocs"; the peer writes into a caller's stack buffer and allocates nothing.
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 
 #include "bench/bench_support.h"
 #include "notifier/pool.h"
-#include "bench/malloc_pool.h"
+#include "bench/library_pool.h"
 #include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"
@@ -41,8 +41,8 @@ const std::vector<std::uint8_t> &Realistic(std::size_t Index) {
 // The complete text, shortcuts on (VenVt100() for the console), freed each
 // time as a caller would.
 void PathOurs(benchmark::State &State, std::size_t Index) {
-  MallocPool Pool;
-  const std::size_t AllocationsBefore = MallocPool::Allocations();
+  LibraryPool Pool;
+  const std::size_t AllocationsBefore = LibraryPool::Allocations();
   const std::vector<std::uint8_t> &Path = Realistic(Index);
   const UINT8 *Bytes = Path.data();
   UINTN Length = 0;
@@ -53,7 +53,7 @@ void PathOurs(benchmark::State &State, std::size_t Index) {
     PoolFree(Text);
     Clobber();
   }
-  State.counters["allocs"] = benchmark::Counter(static_cast<double>(MallocPool::Allocations() - AllocationsBefore),
+  State.counters["allocs"] = benchmark::Counter(static_cast<double>(LibraryPool::Allocations() - AllocationsBefore),
                                                 benchmark::Counter::kAvgIterations);
   State.SetLabel(RealisticPaths[Index].Name);
 }
@@ -106,8 +106,8 @@ BENCH_GOAL(PathSerial, "DevicePathToText/SerialConsole", 0.25);
 // A hardware vendor node of Length State.range(0) and the end node; the
 // counter gives the time per node byte.
 void VendorNodeOurs(benchmark::State &State) {
-  MallocPool Pool;
-  const std::size_t AllocationsBefore = MallocPool::Allocations();
+  LibraryPool Pool;
+  const std::size_t AllocationsBefore = LibraryPool::Allocations();
   const std::size_t Length = static_cast<std::size_t>(State.range(0));
   std::vector<std::uint8_t> Path(Length + 4);
   Path[0] = 0x01;
@@ -129,7 +129,7 @@ void VendorNodeOurs(benchmark::State &State) {
     PoolFree(Text);
     Clobber();
   }
-  State.counters["allocs"] = benchmark::Counter(static_cast<double>(MallocPool::Allocations() - AllocationsBefore),
+  State.counters["allocs"] = benchmark::Counter(static_cast<double>(LibraryPool::Allocations() - AllocationsBefore),
                                                 benchmark::Counter::kAvgIterations);
   State.counters["time_per_byte"] =
       benchmark::Counter(static_cast<double>(Length),

@@ -5,7 +5,7 @@
 
 #include "bench/bench_support.h"
 #include "notifier/pool.h"
-#include "bench/malloc_pool.h"
+#include "bench/library_pool.h"
 #include "text/format.h"
 #include "text/text_buffer.h"
 
@@ -165,11 +165,12 @@ void WidePciPeer(benchmark::State &State) {
   }
 }
 
-// The text buffer's benchmarks allocate from MallocPool (plain malloc and free).
+// The text buffer's benchmarks allocate from LibraryPool, the C library's
+// allocator.
 // One piece into a fresh record, the block released again: measure, allocate,
 // print, free.
 void AppendOnePiece(benchmark::State &State) {
-  MallocPool Pool;
+  LibraryPool Pool;
   UINT32 Device = 0x1F;
   UINT32 Function = 2;
   for (auto _ : State) {
@@ -185,7 +186,7 @@ void AppendOnePiece(benchmark::State &State) {
 // A vendor node's data: 200 "%02x" pieces into one record, grown by the
 // text buffer's own rule (the walker's reserve is not there).
 void Append200Pieces(benchmark::State &State) {
-  MallocPool Pool;
+  LibraryPool Pool;
   constexpr int Pieces = 200;
   UINT8 Byte = 0xA5;
   for (auto _ : State) {

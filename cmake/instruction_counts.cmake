@@ -1,7 +1,7 @@
 # Drivers that scripts/count-*.sh run under callgrind: each switches the
 # collection on around exactly the call it measures.
 add_executable(to_text_count ${CMAKE_SOURCE_DIR}/bench/counts/to_text_count.cpp
-               ${CMAKE_SOURCE_DIR}/bench/malloc_pool.cpp)
+               ${CMAKE_SOURCE_DIR}/bench/library_pool.cpp ${CMAKE_SOURCE_DIR}/api/allocator.cpp)
 target_compile_options(to_text_count PRIVATE ${WARNING_FLAGS})
 target_link_libraries(to_text_count PRIVATE testsupport walk platform module)
 set_target_properties(to_text_count PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -110,9 +110,10 @@ if(TARGET notifier_bench)
 endif()
 # Instruction counts of the library against the walkers (scripts/count-api.sh).
 if(NOTIFIER_BUILD_BENCH AND EXISTS /usr/include/valgrind/callgrind.h)
-  add_executable(api_count ${CMAKE_SOURCE_DIR}/bench/api_count/api_count.cpp)
+  add_executable(api_count ${CMAKE_SOURCE_DIR}/bench/api_count/api_count.cpp
+                           ${CMAKE_SOURCE_DIR}/bench/library_pool.cpp ${CMAKE_SOURCE_DIR}/api/allocator.cpp)
   target_compile_options(api_count PRIVATE ${WARNING_FLAGS})
-  target_link_libraries(api_count PRIVATE devpath_shared walk module)
+  target_link_libraries(api_count PRIVATE devpath_shared testsupport walk module)
   target_include_directories(api_count PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(api_count PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endif()

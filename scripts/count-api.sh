@@ -2,7 +2,7 @@
 # Counts the instructions per conversion of the C library (libdevpath.so.1)
 # and of the walker it wraps, on the four realistic paths, under valgrind's
 # callgrind, and prints their ratio: what the UTF-8 layer and the checks at the
-# library's boundary add. Both sides allocate with glibc malloc.
+# library's boundary add. Both sides allocate with the library's allocator.
 #
 #   scripts/count-api.sh [BUILD_DIR] [COUNT]
 #

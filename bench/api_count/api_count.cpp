@@ -7,8 +7,8 @@
 // INDEX picks one of the four realistic paths. Converts the path COUNT times
 // after one warm-up conversion, with callgrind's collection switched on around
 // exactly those COUNT conversions (each freed as a caller would). Both sides
-// allocate with glibc malloc: the library through its own pool binding, the
-// walker through a malloc-backed pool set here.
+// allocate with the library's allocator: the library through its own binding,
+// the walker through this program's copy of it (bench/library_pool.h).
 #include <devpath/devpath.h>
 #include <valgrind/callgrind.h>
 
@@ -19,47 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/library_pool.h"
 #include "notifier/pool.h"
-#include "notifier/services.h"
+#include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/from_text_walker.h"
 #include "walk/to_text_walker.h"
-
-namespace {
-
-EFI_STATUS EFIAPI MallocAllocate(EFI_MEMORY_TYPE, UINTN Size, VOID **Buffer) {
-  *Buffer = std::malloc(Size == 0 ? 1 : Size);
-  return *Buffer == nullptr ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
-}
-
-EFI_STATUS EFIAPI MallocFree(VOID *Buffer) {
-  std::free(Buffer);
-  return EFI_SUCCESS;
-}
-
-EFI_SMM_SYSTEM_TABLE2 Smst;
-EFI_BOOT_SERVICES BootServices;
-
-std::vector<std::uint8_t> PathBytes(const char *Hex) {
-  std::vector<std::uint8_t> Out;
-  int High = -1;
-  for (const char *P = Hex; *P != 0; P++) {
-    const char C = *P;
-    const int V = (C >= '0' && C <= '9') ? C - '0' : (C >= 'A' && C <= 'F') ? C - 'A' + 10 : -1;
-    if (V < 0) {
-      continue;
-    }
-    if (High < 0) {
-      High = V;
-    } else {
-      Out.push_back(static_cast<std::uint8_t>(High * 16 + V));
-      High = -1;
-    }
-  }
-  return Out;
-}
-
-}  // namespace
 
 int main(int Argc, char **Argv) {
   if (Argc != 4) {
@@ -73,13 +38,8 @@ int main(int Argc, char **Argv) {
     std::fprintf(stderr, "api_count: INDEX is 0 to 3\n");
     return 2;
   }
-  Smst.SmmAllocatePool = &MallocAllocate;
-  Smst.SmmFreePool = &MallocFree;
-  BootServices.FreePool = &MallocFree;
-  ModuleSmst = &Smst;
-  ModuleBootServices = &BootServices;
-
-  const std::vector<std::uint8_t> Path = PathBytes(RealisticPaths[Index].Hex);
+  LibraryPool Pool;
+  const std::vector<std::uint8_t> Path = HexBytes(RealisticPaths[Index].Hex);
   const char *Text = RealisticPaths[Index].Text;
   std::u16string Wide;
   for (const char *P = Text; *P != 0; P++) {

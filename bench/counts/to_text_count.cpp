@@ -10,8 +10,8 @@
 //
 // Converts the path twice to warm up, then once more with callgrind's
 // collection switched on around exactly the DevicePathToText call (the
-// text's PoolFree stays outside). The pool is MallocPool, plain malloc and
-// free as the C library binds it. Prints the text's length and the
+// text's PoolFree stays outside). The pool is LibraryPool, the C
+// library's own allocator. Prints the text's length and the
 // allocations the counted conversion made.
 #include <cstdio>
 #include <cstdlib>
@@ -36,7 +36,7 @@ extern "C" {
 #endif
 
 #include "notifier/pool.h"
-#include "bench/malloc_pool.h"
+#include "bench/library_pool.h"
 #include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"
@@ -116,13 +116,13 @@ int main(int Argc, char **Argv) {
     return 1;
 #endif
   }
-  MallocPool Pool;
+  LibraryPool Pool;
   UINTN Length = 0;
   for (int Warm = 0; Warm < 2; Warm++) {
     PoolFree(DevicePathToText(&HostToTextTables, Path.data(), Path.size(), FALSE, Shortcuts,
                               &Length, nullptr));
   }
-  const std::size_t Before = MallocPool::Allocations();
+  const std::size_t Before = LibraryPool::Allocations();
   COUNT_TOGGLE();
   CHAR16 *Text =
       DevicePathToText(&HostToTextTables, Path.data(), Path.size(), FALSE, Shortcuts, &Length, nullptr);
@@ -132,7 +132,7 @@ int main(int Argc, char **Argv) {
     return 1;
   }
   std::printf("text %llu characters, %zu allocations\n", static_cast<unsigned long long>(Length),
-              MallocPool::Allocations() - Before);
+              LibraryPool::Allocations() - Before);
   PoolFree(Text);
   return 0;
 }

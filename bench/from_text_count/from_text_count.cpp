@@ -4,7 +4,7 @@
 //   from_text_count NAME from-text|to-text
 //
 // NAME is one of the realistic paths (GptBootDisk, UsbStick, PxeIpv4,
-// SerialConsole). Runs on MallocPool, the benchmarks' allocator. Converts the
+// SerialConsole). Runs on LibraryPool, the benchmarks' allocator. Converts the
 // path three times to warm up, then once more with callgrind's collection
 // switched on around exactly that call, and prints the allocations that call
 // made.
@@ -20,7 +20,7 @@
 #define COUNT_TOGGLE() ((void)0)
 #endif
 
-#include "bench/malloc_pool.h"
+#include "bench/library_pool.h"
 #include "notifier/pool.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/from_text_walker.h"
@@ -59,7 +59,7 @@ int main(int Argc, char **Argv) {
     return 2;
   }
   const bool Reading = std::strcmp(Argv[2], "from-text") == 0;
-  MallocPool Pool;
+  LibraryPool Pool;
   const std::u16string Text = Wide(Found->Text);
   UINTN Size = 0;
   UINT8 *Path = FromText(Text, &Size);
@@ -71,14 +71,14 @@ int main(int Argc, char **Argv) {
   for (int Run = 0; Run < 4; Run++) {
     UINTN RunSize = 0;
     if (Run == 3) {
-      Before = MallocPool::Allocations();
+      Before = LibraryPool::Allocations();
       COUNT_TOGGLE();
     }
     VOID *Result = Reading ? static_cast<VOID *>(FromText(Text, &RunSize))
                            : static_cast<VOID *>(ToText(Path, Size));
     if (Run == 3) {
       COUNT_TOGGLE();
-      After = MallocPool::Allocations();
+      After = LibraryPool::Allocations();
     }
     if (Result == nullptr) {
       std::fprintf(stderr, "from_text_count: %s %s failed\n", Found->Name, Argv[2]);
