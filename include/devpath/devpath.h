@@ -9,9 +9,11 @@
  * Every function returns a devpath_status. On failure its outputs are set to
  * null and 0, and *error (when error is not null) says what failed and where;
  * on success *error is cleared (status DEVPATH_OK, empty message). Every block
- * the library returns is released with devpath_free. The library keeps no
- * state between calls: any function may be called from any thread, on
- * different data at once. It never prints, never aborts and never reads past
+ * the library returns is released with devpath_free, on any thread. The
+ * library keeps no state between calls but a few released blocks that each
+ * thread keeps for its next calls (under 8 KiB a thread, freed when the
+ * thread ends): any function may be called from any thread, on different
+ * data at once. It never prints, never aborts and never reads past
  * the size it is given.
  *
  * Null pointers where an input or output is needed, a size of 0 where a path
