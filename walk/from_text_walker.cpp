@@ -156,6 +156,27 @@ struct NodeText {
 constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1) << u')') |
                              (UINT64(1) << u',') | (UINT64(1) << u'/');
 
+// The first character from Scan that is Limit or below; the NUL ends any text,
+// so one is found. Four characters a step, each read only when the one before
+// it was above Limit and so no NUL: the scan never reads past the text. One
+// branch a character and one jump every four, where a plain loop takes two.
+[[gnu::always_inline]] inline const CHAR16 *SkipAbove(const CHAR16 *Scan, CHAR16 Limit) {
+  for (;; Scan += 4) {
+    if (Scan[0] <= Limit) {
+      return Scan;
+    }
+    if (Scan[1] <= Limit) {
+      return Scan + 1;
+    }
+    if (Scan[2] <= Limit) {
+      return Scan + 2;
+    }
+    if (Scan[3] <= Limit) {
+      return Scan + 3;
+    }
+  }
+}
+
 // Finds where the node text beginning at Node->Start ends, checking its
 // parentheses on the way. A node text is at most MaxTextLength characters:
 // one longer is refused as too long, whatever its characters past the limit.
@@ -169,9 +190,8 @@ constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1)
   CHAR16 Ch;
   for (;; Scan++) {
     // Outside parentheses: characters above '/' are none of the stops.
-    while ((Ch = *Scan) > u'/') {
-      Scan++;
-    }
+    Scan = SkipAbove(Scan, u'/');
+    Ch = *Scan;
     if (((ScanStops >> Ch) & 1) == 0) {
       continue;
     }
@@ -185,10 +205,8 @@ constexpr UINT64 ScanStops = (UINT64(1) << 0) | (UINT64(1) << u'(') | (UINT64(1)
       // character above ')' is none of them.
       UINTN Depth = 1;
       for (;;) {
-        Scan++;
-        while ((Ch = *Scan) > u')') {
-          Scan++;
-        }
+        Scan = SkipAbove(Scan + 1, u')');
+        Ch = *Scan;
         if (Ch == u')') {
           if (--Depth == 0) {
             break;
