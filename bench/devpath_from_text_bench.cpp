@@ -113,6 +113,10 @@ BENCH_PAIR(FromTextUsb, "DevicePathFromText/UsbStick", &RealisticOursAt<1>, &Rea
 BENCH_PAIR(FromTextPxe, "DevicePathFromText/PxeIpv4", &RealisticOursAt<2>, &RealisticPeerAt<2>);
 BENCH_PAIR(FromTextSerial, "DevicePathFromText/SerialConsole", &RealisticOursAt<3>,
            &RealisticPeerAt<3>);
+BENCH_GOAL(FromTextGpt, "DevicePathFromText/GptBootDisk", 1.3);
+BENCH_GOAL(FromTextUsb, "DevicePathFromText/UsbStick", 1.3);
+BENCH_GOAL(FromTextPxe, "DevicePathFromText/PxeIpv4", 1.3);
+BENCH_GOAL(FromTextSerial, "DevicePathFromText/SerialConsole", 1.3);
 
 // Nodes of a boot disk path, repeated: every length holds the same mix of kinds.
 const char16_t *const LongPathPattern[] = {
