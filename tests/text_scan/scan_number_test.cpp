@@ -139,6 +139,9 @@ const LimitCase LimitCases[] = {
     {"blanks over the limit", u" ", u' ', MaxTextLength + 1, false},
     {"overflowing number in an over-long text", u"99999999999999999999", u'9', MaxTextLength + 1, false},
     {"lone 'x' in an over-long text", u"x", u'1', MaxTextLength + 1, false},
+    {"hexadecimal number then padding to the limit", u"0x1F,", u'z', MaxTextLength, true},
+    {"hexadecimal number in an over-long text", u"0x1F,", u'z', MaxTextLength + 1, false},
+    {"hexadecimal digits over the limit", u"0x", u'F', MaxTextLength + 1, false},
 };
 
 TEST(CheckedReaders, TextLimit) {
