@@ -187,22 +187,28 @@ UINTN ParseNumber(const CHAR16 *Text) {
   while (*Cursor == u' ') {
     Cursor++;
   }
-  const CHAR16 *Zeros = Cursor;
-  while (*Cursor == u'0') {
-    Cursor++;
-  }
-  if ((*Cursor | 0x20) == u'x') {
-    // Only spaces stand before the zeros, so the hexadecimal reader would skip
-    // exactly what the look-ahead skipped: go on from here. An 'x' without a
-    // zero before it gives 0, within the limit or not.
-    return Cursor == Zeros ? 0 : HexValueAfterX(Text, Cursor + 1);
-  }
-  if (*Cursor != u'\t' || Cursor != Zeros) {
-    // The decimal reader would skip the same spaces and zeros and stop at the
-    // same character (it skips tabs too, but none stands before Cursor and a
-    // tab after zeros ends the number): read the digits from here.
+  if (*Cursor == u'0') {
+    do {
+      Cursor++;
+    } while (*Cursor == u'0');
+    // Only spaces and zeros stand before Cursor, which the readers would skip
+    // the same way: an 'x' makes the rest hexadecimal, anything else ends the
+    // zeros of a decimal number (a tab there ends it too).
+    if ((*Cursor | 0x20) == u'x') {
+      return HexValueAfterX(Text, Cursor + 1);
+    }
     return DecimalValueAfterZeros(Text, Cursor);
   }
+  if ((*Cursor | 0x20) == u'x') {
+    // An 'x' without a zero before it gives 0, within the limit or not.
+    return 0;
+  }
+  if (*Cursor != u'\t') {
+    // The decimal reader would skip the same spaces and read from here.
+    return DecimalValueAfterZeros(Text, Cursor);
+  }
+  // A tab after the spaces: the decimal reader skips blanks of both kinds and
+  // the zeros after them.
   return DecimalValue(Text);
 }
 
