@@ -85,6 +85,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size) {
   UINT64 Number = 0;
   ParseNumber64(Text, &Number);
   Check(ParseNumber(Text) == Number);
+  // The rule in terms of the checked readers: hexadecimal when an 'x' follows
+  // the leading spaces and zeros, decimal otherwise, 0 where they refuse.
+  const CHAR16 *Cursor = Text;
+  while (*Cursor == u' ') {
+    Cursor++;
+  }
+  while (*Cursor == u'0') {
+    Cursor++;
+  }
+  UINT64 ByRule = 0;
+  if ((*Cursor | 0x20) == u'x') {
+    ParseHexChecked(Text, nullptr, &ByRule);
+  } else {
+    ParseDecimalChecked(Text, nullptr, &ByRule);
+  }
+  Check(Number == ByRule);
 
   // Hexadecimal bytes: the whole text (even part), and lengths reaching past the NUL.
   for (const std::size_t Count : {Length & ~static_cast<std::size_t>(1), (Length + 2) & ~static_cast<std::size_t>(1),

@@ -248,6 +248,50 @@ TEST(ParseNumber, Table) {
   }
 }
 
+// ParseNumber's rule in terms of the checked readers: hexadecimal when an 'x'
+// or 'X' follows the leading spaces and zeros, decimal otherwise, and 0 where
+// the reader refuses the text.
+UINT64 NumberByTheRule(const CHAR16 *Text) {
+  const CHAR16 *Cursor = Text;
+  while (*Cursor == u' ') {
+    Cursor++;
+  }
+  while (*Cursor == u'0') {
+    Cursor++;
+  }
+  UINT64 Value = 0;
+  if ((*Cursor | 0x20) == u'x') {
+    ParseHexChecked(Text, nullptr, &Value);
+  } else {
+    ParseDecimalChecked(Text, nullptr, &Value);
+  }
+  return Value;
+}
+
+// Every text of up to five characters from the characters the rule tells
+// apart: ParseNumber reads the common forms by itself, and must agree with
+// the readers on all of them.
+TEST(ParseNumber, AgreesWithTheReadersOnEveryShortText) {
+  const std::u16string_view Alphabet = u" \t0xX1Fg";
+  std::u16string Text;
+  std::size_t Checked = 0;
+  auto Visit = [&](auto &&Self, std::size_t Depth) -> void {
+    const WideText Wide(Text);
+    ASSERT_EQ(ParseNumber(Wide.Get()), NumberByTheRule(Wide.Get())) << "text '" << Printable(Text) << "'";
+    Checked++;
+    if (Depth == 5) {
+      return;
+    }
+    for (CHAR16 Ch : Alphabet) {
+      Text.push_back(Ch);
+      Self(Self, Depth + 1);
+      Text.pop_back();
+    }
+  };
+  Visit(Visit, 0);
+  EXPECT_EQ(Checked, 1u + 8 + 64 + 512 + 4096 + 32768);
+}
+
 // A null Text is outside the callers' contract; it reads nothing and gives 0,
 // as the checked readers do, instead of faulting.
 TEST(ParseNumber, NullPointers) {
