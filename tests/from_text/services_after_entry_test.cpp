@@ -8,34 +8,21 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-#include <memory>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "devpath/from_text/parsers.h"
-#include "loader/pe_image.h"
-#include "notifier/entry.h"
 #include "notifier/pool.h"
 #include "platform/sim_platform.h"
 #include "tests/from_text/cases.h"
 #include "tests/support/module_state.h"
 #include "tests/support/node_bytes.h"
+#include "tests/support/started_module.h"
 
 namespace {
 
-enum class Target { Host, Image };
-
-struct Setting {
-  Target Which;
-  bool WithSmramMap;
-};
-void PrintTo(const Setting &S, std::ostream *Out) {
-  *Out << (S.Which == Target::Host ? "host build" : "image")
-       << (S.WithSmramMap ? "" : " without an SMRAM map");
-}
+using started_module::Setting;
 
 std::vector<FromTextCase> AllCases() {
   std::vector<FromTextCase> All;
@@ -48,28 +35,7 @@ std::vector<FromTextCase> AllCases() {
   return All;
 }
 
-// The module started on a platform: the host build, or a loaded image whose
-// nodes the host build's pool (pointed at the same platform) releases.
-struct StartedModule {
-  std::unique_ptr<PeImage> Image;
-  const NodeFromTextEntry *Rows = nullptr;
-
-  bool Start(Setting S, SimPlatform &P, std::string &Error) {
-    ResetModuleState();
-    if (!S.WithSmramMap) P.Uninstall(SimProtocol::SmmAccess2);
-    if (S.Which == Target::Host) {
-      Rows = NodeFromTextTable;
-      return NotifierEntry(&P, P.SystemTable()) == EFI_SUCCESS;
-    }
-    Image = PeImage::LoadFile(NOTIFIER_IMAGE_PATH, Error);
-    if (Image == nullptr || Image->Start(Image->Base(), P.SystemTable()) != EFI_SUCCESS) {
-      return false;
-    }
-    Rows = static_cast<const NodeFromTextEntry *>(Image->FindExport("NodeFromTextTable", &Error));
-    RunStartupList(nullptr, P.SystemTable());
-    return Rows != nullptr;
-  }
-};
+using StartedModule = started_module::StartedModule<NodeFromTextEntry>;
 
 // Every case through its keyword's parser in Rows, the node freed; every
 // keyword of Rows also on a text it refuses or half-reads. The keywords run.
@@ -92,16 +58,7 @@ std::set<std::u16string> RunEveryParser(const NodeFromTextEntry *Rows,
   return Ran;
 }
 
-class FromTextAfterEntry : public ::testing::TestWithParam<Setting> {
- protected:
-  void SetUp() override {
-    if (GetParam().Which == Target::Image && (std::string(NOTIFIER_IMAGE_PATH).empty() ||
-                                              !std::filesystem::exists(NOTIFIER_IMAGE_PATH))) {
-      GTEST_SKIP() << "notifier.efi is not built";
-    }
-  }
-  void TearDown() override { ResetModuleState(); }
-};
+class FromTextAfterEntry : public started_module::AfterEntryTest {};
 
 TEST_P(FromTextAfterEntry, ParsersUseTheSmstOnly) {
   const std::vector<FromTextCase> Cases = AllCases();
@@ -109,7 +66,7 @@ TEST_P(FromTextAfterEntry, ParsersUseTheSmstOnly) {
   SimPlatform P(16u << 20);
   StartedModule M;
   std::string Error;
-  ASSERT_TRUE(M.Start(GetParam(), P, Error)) << Error;
+  ASSERT_TRUE(M.Start(GetParam(), P, NodeFromTextTable, "NodeFromTextTable", Error)) << Error;
   const std::size_t LiveBefore = P.Pool().LiveBlocks();
   const std::size_t AllocationsBefore = P.Pool().Allocations();
   P.PoisonEntryServices();
@@ -138,7 +95,7 @@ TEST_P(FromTextAfterEntry, ParsersRunWithTheEntryTablesUnmapped) {
         SimPlatform P(16u << 20);
         StartedModule M;
         std::string Error;
-        if (!M.Start(Which, P, Error)) _exit(2);
+        if (!M.Start(Which, P, NodeFromTextTable, "NodeFromTextTable", Error)) _exit(2);
         P.PoisonEntryServices();
         P.ProtectEntryTables();
         std::size_t Mismatches = 0;
@@ -148,12 +105,7 @@ TEST_P(FromTextAfterEntry, ParsersRunWithTheEntryTablesUnmapped) {
       ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, FromTextAfterEntry,
-                         ::testing::Values(Setting{Target::Host, true}, Setting{Target::Image, true},
-                                           Setting{Target::Host, false}, Setting{Target::Image, false}),
-                         [](const ::testing::TestParamInfo<Setting> &Info) {
-                           return std::string(Info.param.Which == Target::Host ? "Host" : "Image") +
-                                  (Info.param.WithSmramMap ? "" : "WithoutSmramMap");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothBuilds, FromTextAfterEntry, started_module::EverySetting(),
+                         started_module::SettingName);
 
 }  // namespace

@@ -9,62 +9,25 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "loader/pe_image.h"
-#include "notifier/entry.h"
 #include "notifier/pool.h"
 #include "platform/sim_platform.h"
 #include "tests/support/module_state.h"
 #include "tests/support/node_bytes.h"
+#include "tests/support/started_module.h"
 #include "tests/to_text/cases.h"
 #include "walk/node_checks.h"
 #include "walk/to_text_walker.h"
 
 namespace {
 
-enum class Target { Host, Image };
-
-// The platforms the module may start on: with an SMRAM map, and without SMM
-// Access2, where the entry point succeeds with no map recorded.
-struct Setting {
-  Target Which;
-  bool WithSmramMap;
-};
-void PrintTo(const Setting &S, std::ostream *Out) {
-  *Out << (S.Which == Target::Host ? "host build" : "image")
-       << (S.WithSmramMap ? "" : " without an SMRAM map");
-}
-
-// The module started on a platform: the host build, or a loaded image whose
-// texts the host build's pool (pointed at the same platform) releases.
-struct StartedModule {
-  std::unique_ptr<PeImage> Image;
-  const NodeToTextEntry *Rows = nullptr;
-
-  bool Start(Setting S, SimPlatform &P, std::string &Error) {
-    ResetModuleState();
-    if (!S.WithSmramMap) P.Uninstall(SimProtocol::SmmAccess2);
-    const Target Which = S.Which;
-    if (Which == Target::Host) {
-      Rows = NodeToTextTable;
-      return NotifierEntry(&P, P.SystemTable()) == EFI_SUCCESS;
-    }
-    Image = PeImage::LoadFile(NOTIFIER_IMAGE_PATH, Error);
-    if (Image == nullptr || Image->Start(Image->Base(), P.SystemTable()) != EFI_SUCCESS) {
-      return false;
-    }
-    Rows = static_cast<const NodeToTextEntry *>(Image->FindExport("NodeToTextTable", &Error));
-    RunStartupList(nullptr, P.SystemTable());
-    return Rows != nullptr;
-  }
-};
+using started_module::Setting;
+using StartedModule = started_module::StartedModule<NodeToTextEntry>;
 
 // Every handler of Rows on each case that its handler may read; the rows run.
 std::set<std::pair<UINT8, UINT8>> RunEveryHandler(const NodeToTextEntry *Rows,
@@ -108,16 +71,7 @@ bool WalkOnePath(const NodeToTextEntry *Rows, const std::vector<ToTextCase> &Cas
   return Converted;
 }
 
-class ToTextAfterEntry : public ::testing::TestWithParam<Setting> {
- protected:
-  void SetUp() override {
-    if (GetParam().Which == Target::Image && (std::string(NOTIFIER_IMAGE_PATH).empty() ||
-                                        !std::filesystem::exists(NOTIFIER_IMAGE_PATH))) {
-      GTEST_SKIP() << "notifier.efi is not built";
-    }
-  }
-  void TearDown() override { ResetModuleState(); }
-};
+class ToTextAfterEntry : public started_module::AfterEntryTest {};
 
 TEST_P(ToTextAfterEntry, HandlersAndWalkerUseTheSmstOnly) {
   const std::vector<ToTextCase> Cases = CollectToTextCases();
@@ -125,7 +79,7 @@ TEST_P(ToTextAfterEntry, HandlersAndWalkerUseTheSmstOnly) {
   SimPlatform P(16u << 20);
   StartedModule M;
   std::string Error;
-  ASSERT_TRUE(M.Start(GetParam(), P, Error)) << Error;
+  ASSERT_TRUE(M.Start(GetParam(), P, NodeToTextTable, "NodeToTextTable", Error)) << Error;
   const std::size_t LiveBefore = P.Pool().LiveBlocks();
   const std::size_t AllocationsBefore = P.Pool().Allocations();
   P.PoisonEntryServices();
@@ -156,7 +110,7 @@ TEST_P(ToTextAfterEntry, HandlersRunWithTheEntryTablesUnmapped) {
         SimPlatform P(16u << 20);
         StartedModule M;
         std::string Error;
-        if (!M.Start(Which, P, Error)) _exit(2);
+        if (!M.Start(Which, P, NodeToTextTable, "NodeToTextTable", Error)) _exit(2);
         P.PoisonEntryServices();
         P.ProtectEntryTables();
         std::size_t Mismatches = 0;
@@ -167,12 +121,7 @@ TEST_P(ToTextAfterEntry, HandlersRunWithTheEntryTablesUnmapped) {
       ::testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BothBuilds, ToTextAfterEntry,
-                         ::testing::Values(Setting{Target::Host, true}, Setting{Target::Image, true},
-                                           Setting{Target::Host, false}, Setting{Target::Image, false}),
-                         [](const ::testing::TestParamInfo<Setting> &Info) {
-                           return std::string(Info.param.Which == Target::Host ? "Host" : "Image") +
-                                  (Info.param.WithSmramMap ? "" : "WithoutSmramMap");
-                         });
+INSTANTIATE_TEST_SUITE_P(BothBuilds, ToTextAfterEntry, started_module::EverySetting(),
+                         started_module::SettingName);
 
 }  // namespace
