@@ -13,14 +13,7 @@
 #include <cstring>
 #include <string>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#else
-// Without the client requests, run callgrind with --toggle-collect=<the walker>.
-#define COUNT_TOGGLE() ((void)0)
-#endif
-
+#include "bench/counts/count_toggle.h"
 #include "bench/library_pool.h"
 #include "notifier/pool.h"
 #include "tests/walk/realistic_paths.h"

@@ -15,13 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#else
-#define COUNT_TOGGLE() ((void)0)
-#endif
-
+#include "bench/counts/count_toggle.h"
 #include "text/format.h"
 #include "text/scan.h"
 

@@ -19,14 +19,6 @@
 #include <string>
 #include <vector>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#else
-// Without the client requests, run callgrind with --toggle-collect=DevicePathToText*.
-#define COUNT_TOGGLE() ((void)0)
-#endif
-
 #if defined(HAVE_LIBEFIVAR)
 // The library's headers carry no C++ linkage block of their own.
 extern "C" {
@@ -35,8 +27,9 @@ extern "C" {
 }
 #endif
 
-#include "notifier/pool.h"
+#include "bench/counts/count_toggle.h"
 #include "bench/library_pool.h"
+#include "notifier/pool.h"
 #include "tests/support/node_bytes.h"
 #include "tests/walk/realistic_paths.h"
 #include "walk/to_text_walker.h"

@@ -11,14 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#else
-// Without the client requests, run callgrind with --toggle-collect=PowerEventHandler.
-#define COUNT_TOGGLE() ((void)0)
-#endif
-
+#include "bench/counts/count_toggle.h"
 #include "notifier/entry.h"
 #include "notifier/handlers.h"
 #include "platform/sim_platform.h"
