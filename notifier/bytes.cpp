@@ -41,7 +41,17 @@ VOID *CopyBytes(VOID *Destination, const VOID *Source, UINTN Length) {
 VOID *ZeroBytes(VOID *Buffer, UINTN Length) {
   UINT8 *P = static_cast<UINT8 *>(Buffer);
   UINTN Words = Length / 8;
-  for (UINTN I = 0; I < Words; I++) {
+  // Four words a step: a text block is zeroed whole before the text is
+  // written, and one word a step made that the longest part of a short
+  // conversion.
+  UINTN I = 0;
+  for (; I + 4 <= Words; I += 4) {
+    StoreWord(P + 8 * I, 0);
+    StoreWord(P + 8 * I + 8, 0);
+    StoreWord(P + 8 * I + 16, 0);
+    StoreWord(P + 8 * I + 24, 0);
+  }
+  for (; I < Words; I++) {
     StoreWord(P + 8 * I, 0);
   }
   for (UINTN I = Words * 8; I < Length; I++) {

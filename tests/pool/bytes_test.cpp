@@ -67,7 +67,7 @@ TEST(CopyBytes, MatchesAnOverlapSafeReference) { CheckAgainstReference(CopyBytes
 TEST(MoveBytesByWords, MatchesAnOverlapSafeReference) { CheckAgainstReference(MoveBytesByWords); }
 
 TEST(ZeroBytes, ClearsExactlyTheRange) {
-  const std::size_t Lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 64};
+  const std::size_t Lengths[] = {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33, 39, 40, 64, 71, 76};
   for (std::size_t Length : Lengths) {
     SCOPED_TRACE(testing::Message() << "length " << Length);
     std::vector<UINT8> Actual = Pattern();
