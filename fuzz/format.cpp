@@ -12,8 +12,13 @@
 //
 // Checked: no write past the buffer (it is an exact-size heap block with one
 // canary unit after it), a terminated result whenever a buffer was given,
-// and that measuring gives the printed length whenever the text fits.
+// and that measuring gives the printed length whenever the text fits. For a
+// CHAR16 format and output, the text buffer's in-place append into a block of
+// the same size must take the piece exactly when it plainly fits (its text and
+// NUL leave a unit free) and then print the same units.
 #include "text/format.h"
+#include "text/format_unchecked.h"
+#include "text/text_buffer.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,6 +31,27 @@ alignas(16) const UINT8 ArgumentBlock[32] = {'A',  'b',  0,    0,    0x61, 0xDF,
                                              0xCA, 0x93, 0xD2, 0x11, 0xAA, 0x0D, 0,    0};
 
 constexpr UINT16 Canary = 0xC3A5;
+
+// The in-place append into an exact-size block of BufferSize units against
+// what FormatText printed into the same room (Printed).
+void CheckInPlace(const CHAR16 *Format, UINTN BufferSize, const FormatArguments *Arguments,
+                  UINTN Measured, const CHAR16 *Printed) {
+  CHAR16 *Block = static_cast<CHAR16 *>(std::calloc(BufferSize + 1, sizeof(CHAR16)));
+  Block[BufferSize] = Canary;
+  TextBuffer Record = {Block, 0, BufferSize * sizeof(CHAR16)};
+  const bool Taken = FormatWideAppendInPlace(&Record, Format, Arguments) != nullptr;
+  if (Taken != (BufferSize >= 2 && Measured + 1 < BufferSize)) {
+    std::abort();  // took a piece that does not plainly fit, or left one that does
+  }
+  if (Taken && (Record.Length != Measured ||
+                std::memcmp(Block, Printed, (Measured + 1) * sizeof(CHAR16)) != 0)) {
+    std::abort();  // printed other units than the general loop
+  }
+  if (Block[BufferSize] != Canary) {
+    std::abort();  // wrote past the block
+  }
+  std::free(Block);
+}
 
 template <typename Unit>
 void Run(const VOID *Format, UINTN FormatFlags, UINTN BufferSize,
@@ -53,6 +79,11 @@ void Run(const VOID *Format, UINTN FormatFlags, UINTN BufferSize,
     const UINTN Fits = Measured < BufferSize ? Measured : BufferSize - 1;
     if (Returned != Fits) {
       std::abort();  // measuring and printing disagree
+    }
+  }
+  if constexpr (sizeof(Unit) == 2) {
+    if ((FormatFlags & FmtWideFormat) != 0) {
+      CheckInPlace(static_cast<const CHAR16 *>(Format), BufferSize, Arguments, Measured, Buffer);
     }
   }
   std::free(Buffer);

@@ -8,19 +8,21 @@
 // prints is the field it measures. The printing loops also write the bare %g
 // themselves, and the CHAR16-to-CHAR16 one, the text buffer's, the bare %s,
 // %S, %a and %c too: the field of each is simply its text (cut at the end of
-// the buffer). Every other
-// directive goes through the general, out-of-line directive routine, which
-// measures with an empty output window, so that every unit printing would
-// write is counted by the code that would write it.
+// the buffer). Every other directive goes through the general, out-of-line
+// directive routine, which measures with an empty output window, so that
+// every unit printing would write is counted by the code that would write it.
 //
-// This file holds the main loops and the entries. The records they share are
-// in format_core.h, the field layout in format_field.h, the number layout in
+// This file holds the main loops and the entries, the text buffer's in-place
+// append among them: the CHAR16-to-CHAR16 loop is inlined there too, so that
+// a piece costs the text buffer one call. The records they share are in
+// format_core.h, the field layout in format_field.h, the number layout in
 // format_number.h and the general directive parser in format_directive.h.
 #include "text/format.h"
 
 #include "text/format_unchecked.h"
 #include "text/scan.h"
 #include "text/firmware_conversions.h"
+#include "text/text_buffer.h"
 
 #include "text/format_directive.h"
 
@@ -93,7 +95,7 @@ __attribute__((always_inline)) inline UINTN MeasureCore(const FormatChar *Format
 // back. The buffer is checked only between format characters, and once it is
 // full the rest of the format is not read. *Stop receives the position of the
 // first format unit not read: the NUL when the whole format was read.
-// Hot: the CHAR16-to-CHAR16 pairing of the text buffer, which also copies
+// Hot: the CHAR16-to-CHAR16 pairing, the text buffer's, which also copies
 // literals four at a time and takes the bare %s, %S, %a and %c inline; the
 // other pairings leave those to the general code, which gives the same units,
 // to keep the module small.
@@ -305,6 +307,27 @@ __attribute__((noinline)) UINTN FormatWidePrintUnchecked(CHAR16 *Buffer, UINTN B
                                                          const FormatArguments *Arguments,
                                                          const CHAR16 **Stop) {
   return PrintCore<true>(Buffer, BufferSize, Format, Arguments, Stop);
+}
+
+// Printed at once: a piece that stops short of the room's last unit was not
+// cut, so it is exactly what measuring would count and what the growth rule
+// would print, and the block needs no growth. The loop then read the whole
+// format, so its length is known without a scan of its own.
+CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
+                                const FormatArguments *Arguments) {
+  if (Buffer != nullptr && Buffer->Text != nullptr && Format != nullptr) {
+    const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
+    if (Room >= 2 && Room <= MaxTextLength) {
+      const CHAR16 *Stop = Format;
+      const UINTN Written =
+          PrintCore<true>(Buffer->Text + Buffer->Length, Room, Format, Arguments, &Stop);
+      if (Written + 1 < Room && static_cast<UINTN>(Stop - Format) <= MaxTextLength) {
+        Buffer->Length += Written;
+        return Buffer->Text;
+      }
+    }
+  }
+  return nullptr;
 }
 
 __attribute__((noinline)) UINTN FormatWideMeasureUnchecked(const CHAR16 *Format,

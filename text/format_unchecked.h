@@ -6,6 +6,8 @@
 
 #include "text/format.h"
 
+struct TextBuffer;
+
 // Prints the CHAR16 Format into Buffer[0, BufferSize) as FormatText(Buffer,
 // BufferSize, FmtWideFormat | FmtWideOutput, ...) would once its checks passed.
 // Assumes Buffer non-null, 1 <= BufferSize <= MaxTextLength and Format non-null
@@ -20,3 +22,14 @@ UINTN FormatWidePrintUnchecked(CHAR16 *Buffer, UINTN BufferSize, const CHAR16 *F
 // FmtWideOutput, ...) would once its checks passed. Assumes Format non-null and
 // no longer than MaxTextLength.
 UINTN FormatWideMeasureUnchecked(const CHAR16 *Format, const FormatArguments *Arguments);
+
+// The text buffer's common append (text/text_buffer.h), with the printing loop
+// inlined so that a piece costs one call into the engine: prints Format after
+// the Length characters of the record's text, into the room its block leaves,
+// and when the piece plainly fits (it ends before the room's last unit, and
+// the whole format, at most MaxTextLength units, was read) adds its count to
+// Length and returns Text. Otherwise returns null having changed nothing but
+// the units after Text[Length]: there was no block, no format, a room below 2
+// or above MaxTextLength characters, or a piece that was cut or fits exactly.
+CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
+                                const FormatArguments *Arguments);

@@ -1,6 +1,7 @@
 // TextBufferAppendList: measure the piece, grow the block when the piece and a
 // NUL would not fit, print the piece after the text held. A piece that plainly
-// fits the room left is printed at once, with the same result.
+// fits the room left is printed at once, with the same result, by the engine's
+// in-place append.
 #include "text/text_buffer.h"
 
 #include "notifier/pool.h"
@@ -76,27 +77,15 @@ __attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR1
 
 }  // namespace
 
+// Anything the in-place append did not take goes to the rule, which makes
+// every check; the text held before Length is untouched, and the rule prints
+// the piece again or fails the record. The rule's deep frames stay off the
+// common path, and the engine's frame off the rule's.
 CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
                              const FormatArguments *Arguments) {
-  // Most pieces fit the room left: print at once. A piece that stops short of
-  // the room's last unit was not cut, so it is exactly what measuring would
-  // count and what the rule would print, and the block needs no growth. The
-  // engine then read the whole format, so its length is known without a scan
-  // of its own. Anything else (no block yet, a failed record, a null format, a
-  // piece that was cut or fits exactly, a format above MaxTextLength) goes to
-  // the rule, which makes every check; the text held before Length is
-  // untouched, and the rule prints the piece again or fails the record.
-  if (Buffer != nullptr && Buffer->Text != nullptr && Format != nullptr) {
-    const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
-    if (Room >= 2 && Room <= MaxTextLength) {
-      const CHAR16 *Stop = Format;
-      const UINTN Written =
-          FormatWidePrintUnchecked(Buffer->Text + Buffer->Length, Room, Format, Arguments, &Stop);
-      if (Written + 1 < Room && static_cast<UINTN>(Stop - Format) <= MaxTextLength) {
-        Buffer->Length += Written;
-        return Buffer->Text;
-      }
-    }
+  CHAR16 *Text = FormatWideAppendInPlace(Buffer, Format, Arguments);
+  if (Text != nullptr) {
+    return Text;
   }
   return AppendMeasured(Buffer, Format, Arguments);
 }
