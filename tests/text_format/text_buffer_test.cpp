@@ -293,6 +293,34 @@ TEST(TextBuffer, PiecesWithoutArguments) {
   PoolFree(Buffer.Text);
 }
 
+// Plain pieces of every length up to nine, characters at and below '%' among
+// them, appended after one character into every room from 1 to 14: each is
+// copied whole and the block grows exactly when the growth rule says, however
+// the piece's end falls against the room.
+TEST(TextBuffer, PlainPiecesAtEveryRoom) {
+  HostPool Pool;
+  const CHAR16 *const Pieces[] = {u"",      u"a",       u"ab",        u"abc",       u"abcd",
+                                  u"abcde", u"ab cd!",  u"a b\tc$",  u"VenVt100()", u"    #"};
+  for (const CHAR16 *Piece : Pieces) {
+    const std::u16string Text(Piece);
+    for (UINTN Room = 1; Room <= 14; Room++) {
+      SCOPED_TRACE(testing::Message() << "piece length " << Text.size() << ", room " << Room);
+      const UINTN Bytes = (1 + Room) * 2;
+      TextBuffer Buffer = {static_cast<CHAR16 *>(PoolAllocate(Bytes)), 1, Bytes};
+      ASSERT_NE(Buffer.Text, nullptr);
+      ZeroBytes(Buffer.Text, Bytes);
+      Buffer.Text[0] = u'x';
+      ASSERT_EQ(TextBufferAppend(&Buffer, Piece), Buffer.Text);
+      EXPECT_EQ(TextOf(Buffer), u"x" + Text);
+      const UINTN Count = Text.size();
+      const UINTN Expected = (1 + Count) * 2 + 2 > Bytes ? (1 + 2 * Count + 2) * 2 : Bytes;
+      EXPECT_EQ(Buffer.AllocatedBytes, Expected);
+      ExpectWellFormed(Buffer);
+      PoolFree(Buffer.Text);
+    }
+  }
+}
+
 // One-argument pieces that differ from "%02x" in one place each take the
 // engine and print what it prints.
 TEST(TextBuffer, PiecesNearTheBytePiece) {
