@@ -13,9 +13,10 @@
 // Checked: no write past the buffer (it is an exact-size heap block with one
 // canary unit after it), a terminated result whenever a buffer was given,
 // and that measuring gives the printed length whenever the text fits. For a
-// CHAR16 format and output, the text buffer's in-place append into a block of
-// the same size must take the piece exactly when it plainly fits (its text and
-// NUL leave a unit free) and then print the same units.
+// CHAR16 format and output, the text buffer's two in-place steps into a
+// zeroed block of the same size must between them take the piece exactly when
+// it plainly fits (its text and NUL leave a unit free), then print the same
+// units and leave the rest of the block zero.
 #include "text/format.h"
 #include "text/format_unchecked.h"
 #include "text/text_buffer.h"
@@ -39,13 +40,23 @@ void CheckInPlace(const CHAR16 *Format, UINTN BufferSize, const FormatArguments 
   CHAR16 *Block = static_cast<CHAR16 *>(std::calloc(BufferSize + 1, sizeof(CHAR16)));
   Block[BufferSize] = Canary;
   TextBuffer Record = {Block, 0, BufferSize * sizeof(CHAR16)};
-  const bool Taken = FormatWideAppendInPlace(&Record, Format, Arguments) != nullptr;
+  const bool Simple = FormatWideAppendInPlace(&Record, Format, Arguments) != nullptr;
+  if (!Simple && Record.Length != 0) {
+    std::abort();  // left the piece but counted it
+  }
+  const bool Taken =
+      Simple || FormatWideAppendInPlaceGeneral(&Record, Format, Arguments) != nullptr;
   if (Taken != (BufferSize >= 2 && Measured + 1 < BufferSize)) {
     std::abort();  // took a piece that does not plainly fit, or left one that does
   }
   if (Taken && (Record.Length != Measured ||
                 std::memcmp(Block, Printed, (Measured + 1) * sizeof(CHAR16)) != 0)) {
-    std::abort();  // printed other units than the general loop
+    std::abort();  // printed other units than FormatText
+  }
+  for (UINTN I = Taken ? Measured + 1 : BufferSize; I < BufferSize; I++) {
+    if (Block[I] != 0) {
+      std::abort();  // left a unit of an abandoned try after the text
+    }
   }
   if (Block[BufferSize] != Canary) {
     std::abort();  // wrote past the block

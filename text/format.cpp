@@ -309,25 +309,202 @@ __attribute__((noinline)) UINTN FormatWidePrintUnchecked(CHAR16 *Buffer, UINTN B
   return PrintCore<true>(Buffer, BufferSize, Format, Arguments, Stop);
 }
 
-// Printed at once: a piece that stops short of the room's last unit was not
-// cut, so it is exactly what measuring would count and what the growth rule
-// would print, and the block needs no growth. The loop then read the whole
-// format, so its length is known without a scan of its own.
-CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
-                                const FormatArguments *Arguments) {
-  if (Buffer != nullptr && Buffer->Text != nullptr && Format != nullptr) {
-    const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
-    if (Room >= 2 && Room <= MaxTextLength) {
-      const CHAR16 *Stop = Format;
-      const UINTN Written =
-          PrintCore<true>(Buffer->Text + Buffer->Length, Room, Format, Arguments, &Stop);
-      if (Written + 1 < Room && static_cast<UINTN>(Stop - Format) <= MaxTextLength) {
-        Buffer->Length += Written;
-        return Buffer->Text;
-      }
-    }
+// Printed at once: a piece that stops short of the
+// room's last unit was not cut, so it is exactly what measuring would count
+// and what the growth rule would print, and the block needs no growth. The
+// loop then read the whole format, so its length is known without a scan of
+// its own.
+CHAR16 *FormatWideAppendInPlaceGeneral(TextBuffer *Buffer, const CHAR16 *Format,
+                                       const FormatArguments *Arguments) {
+  if (Buffer == nullptr || Buffer->Text == nullptr || Format == nullptr) {
+    return nullptr;
+  }
+  const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
+  if (Room < 2 || Room > MaxTextLength) {
+    return nullptr;
+  }
+  const CHAR16 *Stop = Format;
+  const UINTN Written =
+      PrintCore<true>(Buffer->Text + Buffer->Length, Room, Format, Arguments, &Stop);
+  if (Written + 1 < Room && static_cast<UINTN>(Stop - Format) <= MaxTextLength) {
+    Buffer->Length += Written;
+    return Buffer->Text;
   }
   return nullptr;
+}
+
+
+// Most pieces are literals and a few plain directives. The loop here takes
+// those with no call but a GUID's, and leaves anything else to the general
+// loop above, which prints the whole piece again from its start: any other
+// directive, a negative %d or %ld, a null text or GUID, a directive without a
+// slot, a line end, or a piece that reaches the room's last unit. For the
+// units it takes it writes what the general loop writes: literals as they
+// are, %x, %d, %lx and %ld (the last two all 64 bits) in upper-case hex or
+// decimal without leading zeros, %0Nx and %0NX (N from 1 to 9) padded with
+// '0' to N digits, %c (a zero character as one space), %s, %S and %a, and %g.
+CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
+                                const FormatArguments *Arguments) {
+  if (Buffer == nullptr || Buffer->Text == nullptr || Format == nullptr || Arguments == nullptr ||
+      Arguments->Slots == nullptr) {
+    return nullptr;
+  }
+  const UINTN Room = (Buffer->AllocatedBytes - 2 * Buffer->Length) / 2;
+  if (Room < 2 || Room > MaxTextLength) {
+    return nullptr;
+  }
+  CHAR16 *P = Buffer->Text + Buffer->Length;
+  // The piece plainly fits when its NUL is reached before End, the room's last
+  // unit.
+  CHAR16 *const End = P + (Room - 1);
+  UINTN Next = 0;
+  const CHAR16 *F = Format;
+  for (;;) {
+    UINT16 Ch = *F;
+    if (Ch > '%') {
+      // The common literals, all above '%': four at a time while the room
+      // allows, each format unit read only after the one before it was found
+      // to be a literal (so not the NUL).
+      while (End - P >= 4) {
+        P[0] = Ch;
+        Ch = F[1];
+        if (Ch <= '%') {
+          P += 1;
+          F += 1;
+          goto LiteralsDone;
+        }
+        P[1] = Ch;
+        Ch = F[2];
+        if (Ch <= '%') {
+          P += 2;
+          F += 2;
+          goto LiteralsDone;
+        }
+        P[2] = Ch;
+        Ch = F[3];
+        if (Ch <= '%') {
+          P += 3;
+          F += 3;
+          goto LiteralsDone;
+        }
+        P[3] = Ch;
+        Ch = F[4];
+        P += 4;
+        F += 4;
+        if (Ch <= '%') {
+          goto LiteralsDone;
+        }
+      }
+      do {
+        if (P == End) {
+          return nullptr;
+        }
+        *P++ = Ch;
+        Ch = *++F;
+      } while (Ch > '%');
+    LiteralsDone:
+      continue;
+    }
+    if (Ch == 0) {
+      break;
+    }
+    if (Ch != '%') {
+      // A literal below '%', at its full 16-bit value.
+      if (Ch == '\n' || Ch == '\r' || P == End) {
+        return nullptr;
+      }
+      *P++ = Ch;
+      F++;
+      continue;
+    }
+    if (Next >= Arguments->Count) {
+      return nullptr;
+    }
+    const UINT64 Slot = Arguments->Slots[Next];
+    const UINT16 Conversion = F[1];
+    UINT64 Value;
+    UINTN Width = 0;
+    BOOLEAN Hex = TRUE;
+    if (Conversion == 'x') {
+      Value = Slot & 0xFFFFFFFFu;
+      F += 2;
+    } else if (Conversion == 'd') {
+      Value = Slot & 0xFFFFFFFFu;
+      if (static_cast<INT32>(static_cast<UINT32>(Value)) < 0) {
+        return nullptr;
+      }
+      Hex = FALSE;
+      F += 2;
+    } else if (Conversion == 'l' && (F[2] == 'x' || F[2] == 'd')) {
+      Value = Slot;
+      if (F[2] == 'd') {
+        if (static_cast<INT64>(Value) < 0) {
+          return nullptr;
+        }
+        Hex = FALSE;
+      }
+      F += 3;
+    } else if (Conversion == '0' && F[2] >= '1' && F[2] <= '9' && (F[3] == 'x' || F[3] == 'X')) {
+      Value = Slot & 0xFFFFFFFFu;
+      Width = static_cast<UINTN>(F[2] - '0');
+      F += 4;
+    } else if (Conversion == 'c') {
+      if (P == End) {
+        return nullptr;
+      }
+      const CHAR16 Character = static_cast<CHAR16>(Slot);
+      *P++ = Character != 0 ? Character : u' ';
+      Next++;
+      F += 2;
+      continue;
+    } else if (Conversion == 'g' && Slot != 0) {
+      if (End - P <= static_cast<INTN>(GuidTextLength)) {
+        return nullptr;
+      }
+      GuidTextInto(P, reinterpret_cast<const VOID *>(static_cast<UINTN>(Slot)));
+      P += GuidTextLength;
+      Next++;
+      F += 2;
+      continue;
+    } else if ((Conversion == 's' || Conversion == 'S' || Conversion == 'a') && Slot != 0) {
+      // A text that reaches End may have been cut, which the general loop
+      // decides.
+      if (Conversion == 'a') {
+        P = CopyUntilNul(P, End, reinterpret_cast<const UINT8 *>(static_cast<UINTN>(Slot)));
+      } else {
+        P = CopyUntilNul(P, End, reinterpret_cast<const CHAR16 *>(static_cast<UINTN>(Slot)));
+      }
+      if (P == End) {
+        return nullptr;
+      }
+      Next++;
+      F += 2;
+      continue;
+    } else {
+      return nullptr;
+    }
+    const UINTN Count = Hex ? HexDigitCount(Value) : DecimalDigitCount(Value);
+    const UINTN Field = Width > Count ? Width : Count;
+    if (Field > static_cast<UINTN>(End - P)) {
+      return nullptr;
+    }
+    for (UINTN I = Count; I < Field; I++) {
+      *P++ = u'0';
+    }
+    P += Count;
+    if (Hex) {
+      HexDigitsBefore(P, Value);
+    } else {
+      DecimalDigitsBefore(P, Value);
+    }
+    Next++;
+  }
+  if (P == End || static_cast<UINTN>(F - Format) > MaxTextLength) {
+    return nullptr;
+  }
+  *P = 0;
+  Buffer->Length = static_cast<UINTN>(P - Buffer->Text);
+  return Buffer->Text;
 }
 
 __attribute__((noinline)) UINTN FormatWideMeasureUnchecked(const CHAR16 *Format,

@@ -23,13 +23,20 @@ UINTN FormatWidePrintUnchecked(CHAR16 *Buffer, UINTN BufferSize, const CHAR16 *F
 // no longer than MaxTextLength.
 UINTN FormatWideMeasureUnchecked(const CHAR16 *Format, const FormatArguments *Arguments);
 
-// The text buffer's common append (text/text_buffer.h), with the printing loop
-// inlined so that a piece costs one call into the engine: prints Format after
-// the Length characters of the record's text, into the room its block leaves,
-// and when the piece plainly fits (it ends before the room's last unit, and
-// the whole format, at most MaxTextLength units, was read) adds its count to
-// Length and returns Text. Otherwise returns null having changed nothing but
-// the units after Text[Length]: there was no block, no format, a room below 2
-// or above MaxTextLength characters, or a piece that was cut or fits exactly.
+// The text buffer's common append (text/text_buffer.h), in two steps that
+// print the same units. Each prints Format after the Length characters of the
+// record's text, into the room its block leaves, and when the piece plainly
+// fits (it ends before the room's last unit, and the whole format, at most
+// MaxTextLength units, was read) adds its count to Length and returns Text.
+// Otherwise each returns null having changed nothing but the units after
+// Text[Length].
+//
+// FormatWideAppendInPlace takes only literals and the plain directives (see
+// text/format.cpp), with no call, and returns null for anything else too.
+// FormatWideAppendInPlaceGeneral runs the whole CHAR16 printing loop inlined;
+// it returns null only when there was no block, no format, a room below 2 or
+// above MaxTextLength characters, or a piece that was cut or fits exactly.
 CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
                                 const FormatArguments *Arguments);
+CHAR16 *FormatWideAppendInPlaceGeneral(TextBuffer *Buffer, const CHAR16 *Format,
+                                       const FormatArguments *Arguments);

@@ -77,13 +77,19 @@ __attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR1
 
 }  // namespace
 
-// Anything the in-place append did not take goes to the rule, which makes
-// every check; the text held before Length is untouched, and the rule prints
-// the piece again or fails the record. The rule's deep frames stay off the
-// common path, and the engine's frame off the rule's.
+// A piece the in-place append did not take goes to the general in-place
+// append, and one that did not plainly fit to the rule, which makes every
+// check; the text held before Length is untouched, and each step prints the
+// piece again from its start or fails the record. Each step returns before
+// the next is called, so their frames never stack: the rule's deep frames stay
+// off the common path, and the engine's frames off the rule's.
 CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
                              const FormatArguments *Arguments) {
   CHAR16 *Text = FormatWideAppendInPlace(Buffer, Format, Arguments);
+  if (Text != nullptr) {
+    return Text;
+  }
+  Text = FormatWideAppendInPlaceGeneral(Buffer, Format, Arguments);
   if (Text != nullptr) {
     return Text;
   }

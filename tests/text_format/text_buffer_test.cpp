@@ -7,6 +7,7 @@
 
 #include "notifier/pool.h"
 #include "tests/support/host_pool.h"
+#include "text/format.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -313,6 +314,62 @@ TEST(TextBuffer, PlainPiecesAtEveryRoom) {
       ASSERT_EQ(TextBufferAppend(&Buffer, Piece), Buffer.Text);
       EXPECT_EQ(TextOf(Buffer), u"x" + Text);
       const UINTN Count = Text.size();
+      const UINTN Expected = (1 + Count) * 2 + 2 > Bytes ? (1 + 2 * Count + 2) * 2 : Bytes;
+      EXPECT_EQ(Buffer.AllocatedBytes, Expected);
+      ExpectWellFormed(Buffer);
+      PoolFree(Buffer.Text);
+    }
+  }
+}
+
+// Pieces with arguments appended after one character into every room from 1
+// to 40: each prints what FormatText prints for it, whichever loop takes it
+// (the plain directives and literals, or the rest: a negative %d or %ld, a
+// null text, a missing slot, a line end, a width), and the block grows exactly
+// when the growth rule says, wherever the piece's end falls against the room.
+TEST(TextBuffer, PiecesWithArgumentsAtEveryRoom) {
+  HostPool Pool;
+  static const UINT8 Guid[16] = {0x61, 0xDF, 0xE4, 0x8B, 0xCA, 0x93, 0xD2, 0x11,
+                                 0xAA, 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C};
+  struct Case {
+    const CHAR16 *Format;
+    std::vector<UINT64> Slots;
+  };
+  const Case Cases[] = {
+      {u"Pci(0x%x,0x%x)", {0x1F, 0x2}},
+      {u"%d|%d|%d", {0, 2147483647, 0xFFFFFFFFu}},
+      {u"%d", {0x1FFFFFFFFull}},  // only the low 32 bits
+      {u"%ld,%ld", {12345678901234ull, 0}},
+      {u"%ld", {~0ull}},  // negative
+      {u"%lx/%lx", {0, ~0ull}},
+      {u"0x%08x,%08X", {0x1B2C3D, 0xFFFFFFFFFFull}},
+      {u"%04X-%01x-%09x", {0xAB, 0x123, 0x5}},
+      {u"%010x", {0x5}},
+      {u"A%02xB", {0x5}},
+      {u"%c,%c%c", {u'N', 0, 0x263A}},
+      {u"%s|%a|%S", {FormatSlot(u"ab"), FormatSlot("cd"), FormatSlot(u"ef")}},
+      {u"(%s)", {0}},
+      {u"%x %x", {0x7}},  // the second directive has no slot
+      {u"%x\n%x", {1, 2}},
+      {u"!#$ &\t", {}},
+      {u"HD(%d,%s,%g,", {1, FormatSlot(u"GPT"), FormatSlot(Guid)}},
+      {u"%5d|%-3x|%%", {42, 7}},
+      {u"%u", {7}},
+  };
+  for (const Case &C : Cases) {
+    const FormatArguments Arguments = {C.Slots.data(), C.Slots.size()};
+    CHAR16 Whole[256];
+    const UINTN Count =
+        FormatText(Whole, 256, FmtWideFormat | FmtWideOutput, C.Format, &Arguments);
+    for (UINTN Room = 1; Room <= 40; Room++) {
+      SCOPED_TRACE(testing::Message() << "case " << (&C - Cases) << ", room " << Room);
+      const UINTN Bytes = (1 + Room) * 2;
+      TextBuffer Buffer = {static_cast<CHAR16 *>(PoolAllocate(Bytes)), 1, Bytes};
+      ASSERT_NE(Buffer.Text, nullptr);
+      ZeroBytes(Buffer.Text, Bytes);
+      Buffer.Text[0] = u'x';
+      ASSERT_EQ(TextBufferAppendList(&Buffer, C.Format, &Arguments), Buffer.Text);
+      EXPECT_EQ(TextOf(Buffer), u"x" + std::u16string(Whole, Count));
       const UINTN Expected = (1 + Count) * 2 + 2 > Bytes ? (1 + 2 * Count + 2) * 2 : Bytes;
       EXPECT_EQ(Buffer.AllocatedBytes, Expected);
       ExpectWellFormed(Buffer);
