@@ -25,12 +25,13 @@ set(devpath_object_properties
 add_library(devpath_module_objects OBJECT ${MODULE_SOURCES} ${DEVPATH_WALK_SOURCES})
 target_include_directories(devpath_module_objects PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(devpath_module_objects PRIVATE ${WARNING_FLAGS} ${devpath_unique_flag}
-                       $<$<COMPILE_LANGUAGE:CXX>:${MODULE_FLAGS}>)
+                       ${HOST_CODE_ALIGNMENT} $<$<COMPILE_LANGUAGE:CXX>:${MODULE_FLAGS}>)
 set_target_properties(devpath_module_objects PROPERTIES ${devpath_object_properties})
 
 add_library(devpath_api_objects OBJECT ${DEVPATH_API_SOURCES})
 target_include_directories(devpath_api_objects PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(devpath_api_objects PRIVATE ${WARNING_FLAGS} ${devpath_unique_flag})
+target_compile_options(devpath_api_objects PRIVATE ${WARNING_FLAGS} ${devpath_unique_flag}
+                       ${HOST_CODE_ALIGNMENT})
 set_target_properties(devpath_api_objects PROPERTIES ${devpath_object_properties})
 
 if(NOTIFIER_BUILD_FUZZ)
