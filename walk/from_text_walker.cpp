@@ -252,6 +252,7 @@ void WriteFilePathNode(UINT8 *Node, UINTN NodeSize, const CHAR16 *Text, UINTN Le
 // How a node text reads: a keyword and its parameters, or a bare file path.
 struct NodeForm {
   NodeFromTextParser Parser;  // null for a file path
+  const FixedNodeForm *Fixed;  // the parser's fixed form (host table only), or null
   const CHAR16 *Params;       // the text between the parentheses
   UINTN ParamLength;
 };
@@ -282,9 +283,21 @@ struct NodeForm {
     return TextPathUnknownKeyword;
   }
   Form->Parser = Row->Parser;
+  // Rows of other tables come from SearchedRow; a host row has its form.
+  Form->Fixed = Tables->Parsers == NodeFromTextTable
+                    ? IndexedFixedForm(&NodeFromTextIndex, NodeFromTextTable, Row)
+                    : nullptr;
   Form->Params = Text + Node.Open + 1;
   Form->ParamLength = Node.Close - Node.Open - 1;
   return TextPathOk;
+}
+
+// Copies the parameters to Scratch, an even address with room for
+// ParamLength + 1 characters, and ends them with a NUL.
+[[gnu::always_inline]] inline void CopyParams(const NodeForm &Form, CHAR16 *Scratch) {
+  CopyApart(reinterpret_cast<UINT8 *>(Scratch), reinterpret_cast<const UINT8 *>(Form.Params),
+            Form.ParamLength * sizeof(CHAR16));
+  Scratch[Form.ParamLength] = 0;
 }
 
 // Runs the parser on a copy of the parameters in Scratch, which holds
@@ -292,9 +305,7 @@ struct NodeForm {
 [[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *RunParser(const NodeForm &Form,
                                                                   CHAR16 *Scratch,
                                                                   TextPathError *Error) {
-  CopyApart(reinterpret_cast<UINT8 *>(Scratch), reinterpret_cast<const UINT8 *>(Form.Params),
-            Form.ParamLength * sizeof(CHAR16));
-  Scratch[Form.ParamLength] = 0;
+  CopyParams(Form, Scratch);
   EFI_DEVICE_PATH_PROTOCOL *Node = Form.Parser(Scratch);
   if (Node == nullptr) {
     *Error = TextPathNodeRefused;
@@ -304,6 +315,24 @@ struct NodeForm {
     *Error = TextPathNodeRefused;
   }
   return Node;
+}
+
+// Appends the node of a keyword with a fixed form: the node is made where the
+// path ends, the parameters copied past it, so that neither needs a block of
+// its own nor the node a copy. The same bytes as the parser's node.
+[[gnu::always_inline]] inline TextPathError AppendFixedNode(PathBuilder *Path,
+                                                            const NodeForm &Form) {
+  const FixedNodeForm &Fixed = *Form.Fixed;
+  // One byte more than the characters need, to start them on an even address.
+  if (!Reserve(Path, Fixed.Size + (Form.ParamLength + 1) * sizeof(CHAR16) + 1)) {
+    return TextPathOutOfMemory;
+  }
+  UINT8 *Node = Path->Bytes + Path->Size;
+  UINTN ScratchAddress = reinterpret_cast<UINTN>(Node + Fixed.Size + 1) & ~UINTN(1);
+  CopyParams(Form, reinterpret_cast<CHAR16 *>(ScratchAddress));
+  Fixed.Write(reinterpret_cast<CHAR16 *>(ScratchAddress), Node);
+  Path->Size += Fixed.Size;
+  return TextPathOk;
 }
 
 // Appends the node for the scanned node text; returns the error, TextPathOk on
@@ -328,6 +357,9 @@ TextPathError AppendNode(const FromTextTables *Tables, PathBuilder *Path, const 
     WriteFilePathNode(Path->Bytes + Path->Size, NodeSize, Text + Node.Start, Length);
     Path->Size += NodeSize;
     return TextPathOk;
+  }
+  if (Form.Fixed != nullptr) {
+    return AppendFixedNode(Path, Form);
   }
   // One byte more than the characters need, to start them on an even address.
   if (!Reserve(Path, (Form.ParamLength + 1) * sizeof(CHAR16) + 1)) {

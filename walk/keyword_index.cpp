@@ -4,6 +4,7 @@
 void KeywordsShareASlot();
 void KeywordTooShortForTheIndex();
 void KeywordHoldsOtherCharacters();
+void FixedFormKeywordNotInTable();
 
 namespace {
 
@@ -24,6 +25,19 @@ constexpr const CHAR16 *Keywords[] = {
     u"VirtualCD", u"PersistentVirtualDisk", u"PersistentVirtualCD", u"BbsPath", u"BBS", u"Sata",
 };
 constexpr UINTN KeywordCount = sizeof(Keywords) / sizeof(Keywords[0]);
+static_assert(KeywordCount == KeywordRowCount, "the index has a form entry for every row");
+
+// The keywords with a fixed form, and that form.
+constexpr struct {
+  const CHAR16 *Keyword;
+  FixedFormId Form;
+} FixedKeywords[] = {
+    {u"Pci", FixedPci},       {u"PciRoot", FixedPciRoot}, {u"PcieRoot", FixedPcieRoot},
+    {u"Serial", FixedSerial}, {u"USB", FixedUsb},         {u"Sata", FixedSata},
+    {u"HD", FixedHd},
+};
+static_assert(sizeof(FixedKeywords) / sizeof(FixedKeywords[0]) == FixedFormCount,
+              "every fixed form has its keyword");
 static_assert(KeywordCount < 255, "a row number plus one fits a byte");
 
 consteval UINTN LengthOf(const CHAR16 *Text) {
@@ -32,6 +46,14 @@ consteval UINTN LengthOf(const CHAR16 *Text) {
     Length++;
   }
   return Length;
+}
+
+consteval bool SameText(const CHAR16 *A, const CHAR16 *B) {
+  UINTN Index = 0;
+  while (A[Index] != 0 && A[Index] == B[Index]) {
+    Index++;
+  }
+  return A[Index] == B[Index];
 }
 
 consteval UINTN LongestKeyword() {
@@ -61,6 +83,16 @@ consteval KeywordIndex BuildIndex() {
     }
     Index.RowPlusOne[Slot] = static_cast<UINT8>(Row + 1);
     Index.Length[Slot] = static_cast<UINT8>(Length);
+  }
+  for (const auto &Fixed : FixedKeywords) {
+    UINTN Row = 0;
+    while (Row < KeywordCount && !SameText(Keywords[Row], Fixed.Keyword)) {
+      Row++;
+    }
+    if (Row == KeywordCount || Index.FixedFormPlusOne[Row] != 0) {
+      FixedFormKeywordNotInTable();
+    }
+    Index.FixedFormPlusOne[Row] = static_cast<UINT8>(Fixed.Form + 1);
   }
   return Index;
 }

@@ -18,9 +18,15 @@ constexpr BOOLEAN IsKeywordCharacter(CHAR16 Ch) {
 
 constexpr UINTN KeywordSlotCount = 512;
 
+// The rows of NodeFromTextTable, its closing row not counted.
+constexpr UINTN KeywordRowCount = 86;
+
 struct KeywordIndex {
   UINT8 RowPlusOne[KeywordSlotCount];  // 0: no keyword has this slot
   UINT8 Length[KeywordSlotCount];      // the length of that keyword
+  // By row: one more than the FixedFormId of the row's keyword, 0 when it
+  // has no fixed form (devpath/from_text/parsers.h).
+  UINT8 FixedFormPlusOne[KeywordRowCount];
 };
 
 // The index of NodeFromTextTable's keywords.
@@ -74,4 +80,13 @@ inline const NodeFromTextEntry *IndexedRow(const KeywordIndex *Index,
   }
   const NodeFromTextEntry *Row = &Rows[Index->RowPlusOne[Slot] - 1];
   return SameCharacters(Row->Keyword, Text, Length) ? Row : nullptr;
+}
+
+// The fixed form of Row, a row of NodeFromTextTable found by IndexedRow; null
+// when its keyword has none.
+inline const FixedNodeForm *IndexedFixedForm(const KeywordIndex *Index,
+                                             const NodeFromTextEntry *Rows,
+                                             const NodeFromTextEntry *Row) {
+  UINT8 FormPlusOne = Index->FixedFormPlusOne[Row - Rows];
+  return FormPlusOne == 0 ? nullptr : &FixedNodeForms[FormPlusOne - 1];
 }

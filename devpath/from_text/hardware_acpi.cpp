@@ -44,10 +44,12 @@ UINT32 EisaIdFromText(const CHAR16 *Text) {
 }
 
 // A PNP node with a fixed product number; the one parameter is the UID.
-EFI_DEVICE_PATH_PROTOCOL *EisaAcpiNodeFromText(CHAR16 *Text, UINT16 ProductId) {
+EFI_DEVICE_PATH_PROTOCOL *EisaAcpiNodeFromText(CHAR16 *Text, UINT16 ProductId,
+                                               VOID *Room = nullptr) {
   CHAR16 *Cursor = Text;
   CHAR16 *UidText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(AcpiNode::Type, AcpiNode::SubType, AcpiNode::Size);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      NodeInRoom(Room, AcpiNode::Type, AcpiNode::SubType, AcpiNode::Size);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -70,6 +72,22 @@ UINTN WriteAsciiString(VOID *Node, UINTN Offset, const CHAR16 *Text, UINTN Lengt
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI PciNodeFromText(CHAR16 *ParamText) {
   return NumberNodeFromText(ParamText, PciLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *PciNodeInRoom(CHAR16 *ParamText, VOID *Room) {
+  return NumberNodeFromText(ParamText, PciLayout, Room);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *PciRootNodeInRoom(CHAR16 *ParamText, VOID *Room) {
+  return EisaAcpiNodeFromText(ParamText, 0x0A03, Room);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *PcieRootNodeInRoom(CHAR16 *ParamText, VOID *Room) {
+  return EisaAcpiNodeFromText(ParamText, 0x0A08, Room);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *SerialNodeInRoom(CHAR16 *ParamText, VOID *Room) {
+  return EisaAcpiNodeFromText(ParamText, 0x0501, Room);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI PcCardNodeFromText(CHAR16 *ParamText) {

@@ -68,14 +68,14 @@ EFI_DEVICE_PATH_PROTOCOL *RamDiskNodeWithType(CHAR16 *ParamText, const EFI_GUID 
 // Partition number, format, signature, start, size. "MBR" takes a numeric
 // signature, "GPT" a GUID; any other format word is read as the signature
 // type, and the signature is then not read.
-EFI_DEVICE_PATH_PROTOCOL *EFIAPI HDNodeFromText(CHAR16 *ParamText) {
+EFI_DEVICE_PATH_PROTOCOL *HDNodeInRoom(CHAR16 *ParamText, VOID *Room) {
   CHAR16 *Cursor = ParamText;
   CHAR16 *NumberText = NextParam(&Cursor);
   CHAR16 *FormatText = NextParam(&Cursor);
   CHAR16 *SignatureText = NextParam(&Cursor);
   CHAR16 *StartText = NextParam(&Cursor);
   CHAR16 *SizeText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(HdNode::Type, HdNode::SubType, HdNode::Size);
+  EFI_DEVICE_PATH_PROTOCOL *Node = NodeInRoom(Room, HdNode::Type, HdNode::SubType, HdNode::Size);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -94,6 +94,10 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI HDNodeFromText(CHAR16 *ParamText) {
   WriteU64(Node, HdNode::PartitionStart, Number64(StartText));
   WriteU64(Node, HdNode::PartitionSize, Number64(SizeText));
   return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *EFIAPI HDNodeFromText(CHAR16 *ParamText) {
+  return HDNodeInRoom(ParamText, nullptr);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI CDROMNodeFromText(CHAR16 *ParamText) {

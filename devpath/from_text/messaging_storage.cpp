@@ -205,6 +205,10 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI USBNodeFromText(CHAR16 *ParamText) {
   return NumberNodeFromText(ParamText, UsbLayout);
 }
 
+EFI_DEVICE_PATH_PROTOCOL *USBNodeInRoom(CHAR16 *ParamText, VOID *Room) {
+  return NumberNodeFromText(ParamText, UsbLayout, Room);
+}
+
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI I2ONodeFromText(CHAR16 *ParamText) {
   return NumberNodeFromText(ParamText, I2oLayout);
 }
@@ -423,4 +427,8 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI UnitNodeFromText(CHAR16 *ParamText) {
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI SataNodeFromText(CHAR16 *ParamText) {
   return NumberNodeFromText(ParamText, SataLayout);
+}
+
+EFI_DEVICE_PATH_PROTOCOL *SataNodeInRoom(CHAR16 *ParamText, VOID *Room) {
+  return NumberNodeFromText(ParamText, SataLayout, Room);
 }

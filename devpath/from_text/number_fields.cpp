@@ -6,8 +6,9 @@
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "fields are stored in memory order");
 
-EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout) {
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(Layout.Type, Layout.SubType, Layout.Size);
+EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout,
+                                             VOID *Room) {
+  EFI_DEVICE_PATH_PROTOCOL *Node = NodeInRoom(Room, Layout.Type, Layout.SubType, Layout.Size);
   if (Node == nullptr) {
     return nullptr;
   }

@@ -63,5 +63,7 @@ consteval NumberNodeLayout NumberLayout(NumberField First, NumberField Second = 
 
 // A zero-filled node of Layout (which must satisfy NumberFieldsFit) with each
 // field read from the next parameter of ParamText (cut up in place); a missing
-// parameter reads as empty. Null when the pool is exhausted.
-EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout);
+// parameter reads as empty. Made in Room (Layout.Size bytes) when given, else
+// in a new pool node: null when the pool is exhausted.
+EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout,
+                                             VOID *Room = nullptr);

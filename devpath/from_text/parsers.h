@@ -20,6 +20,41 @@ extern "C" const NodeFromTextEntry NodeFromTextTable[];
 // A zero-filled node of Length bytes with its header set; null when Length is
 // below 4 or the pool is exhausted.
 EFI_DEVICE_PATH_PROTOCOL *NewDeviceNode(UINT8 Type, UINT8 SubType, UINT16 Length);
+// The node for a parser: Room (Length bytes) zero-filled with the header set,
+// or when Room is null a new node from NewDeviceNode (null when that fails).
+EFI_DEVICE_PATH_PROTOCOL *NodeInRoom(VOID *Room, UINT8 Type, UINT8 SubType, UINT16 Length);
+
+// The node of a keyword whose node always has one size, made in room the
+// caller gives instead of a pool block of its own: Write gets the parameters
+// (cut up in place) and room for Size bytes and makes there the same node the
+// keyword's parser returns for the same parameters; it returns the room. The
+// parser is Write with null room. The text walker makes these nodes in place
+// in the path.
+typedef EFI_DEVICE_PATH_PROTOCOL *(*FixedNodeWriter)(CHAR16 *ParamText, VOID *Room);
+struct FixedNodeForm {
+  UINTN Size;
+  FixedNodeWriter Write;
+};
+// The keywords that have a fixed form, in the order of FixedNodeForms. The
+// index (walk/keyword_index.cpp) maps each one's row to its form.
+enum FixedFormId : UINT8 {
+  FixedPci,
+  FixedPciRoot,
+  FixedPcieRoot,
+  FixedSerial,
+  FixedUsb,
+  FixedSata,
+  FixedHd,
+  FixedFormCount
+};
+extern const FixedNodeForm FixedNodeForms[FixedFormCount];
+EFI_DEVICE_PATH_PROTOCOL *PciNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *PciRootNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *PcieRootNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *SerialNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *USBNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *SataNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *HDNodeInRoom(CHAR16 *ParamText, VOID *Room);
 // The next comma-separated parameter at *Cursor, cut off in place; advances
 // *Cursor. Never null: a missing parameter is the empty string.
 CHAR16 *NextParam(CHAR16 **Cursor);

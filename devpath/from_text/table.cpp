@@ -1,4 +1,5 @@
 #include "devpath/from_text/parsers.h"
+#include "devpath/records.h"
 
 // clang-format off
 extern "C" const NodeFromTextEntry NodeFromTextTable[] = {
@@ -91,3 +92,11 @@ extern "C" const NodeFromTextEntry NodeFromTextTable[] = {
     {nullptr, nullptr},
 };
 // clang-format on
+
+// In FixedFormId order, each with the size of its keyword's node.
+const FixedNodeForm FixedNodeForms[FixedFormCount] = {
+    {PciNode::Size, PciNodeInRoom},       {AcpiNode::Size, PciRootNodeInRoom},
+    {AcpiNode::Size, PcieRootNodeInRoom}, {AcpiNode::Size, SerialNodeInRoom},
+    {UsbNode::Size, USBNodeInRoom},       {SataNode::Size, SataNodeInRoom},
+    {HdNode::Size, HDNodeInRoom},
+};

@@ -502,6 +502,60 @@ TEST(DevicePathFromText, EveryErrorHasItsOwnText) {
   EXPECT_EQ(std::string(TextPathErrorText(static_cast<TextPathError>(99))), "unknown error");
 }
 
+// ---- Nodes made in place in the path -------------------------------------------
+
+// The keywords whose nodes the walker makes in the path itself: each node is
+// byte for byte the one its parser returns, for well-formed, odd and missing
+// parameters, alone, after other nodes and after a growth of the path block.
+TEST(DevicePathFromText, NodesMadeInThePathMatchTheirParsers) {
+  const struct {
+    const char *Keyword;
+    const char *Params;
+    const char *ExpectedHex;  // the node alone
+  } Cases[] = {
+      {"Pci", "0x1F,0x2", "01010600 021F"},
+      {"Pci", "", "01010600 0000"},
+      {"Pci", "0x1FF,x,9", "01010600 00FF"},
+      {"PciRoot", "0x0", "02010C00 D041030A 00000000"},
+      {"PciRoot", "7", "02010C00 D041030A 07000000"},
+      {"PcieRoot", "0x12345678", "02010C00 D041080A 78563412"},
+      {"Serial", "", "02010C00 D0410105 00000000"},
+      {"USB", "0x3,0x0", "03050600 0300"},
+      {"USB", "300,,", "03050600 2C00"},
+      {"Sata", "0x0,0xFFFF,0x0", "03120A00 0000FFFF 0000"},
+      {"Sata", "1,,2", "03120A00 0100FFFF 0200"},
+      {"Sata", "", "03120A00 0000FFFF 0000"},
+      {"HD", "1,MBR,0x0A1B2C3D,0x800,0x3B9000",
+       "04012A00 01000000 00080000 00000000 00903B00 00000000 3D2C1B0A 00000000 00000000 "
+       "00000000 0101"},
+      {"HD", "1,GPT,8BE4DF61-93CA-11D2-AA0D-00E098032B8C,0x800,0x100000",
+       "04012A00 01000000 00080000 00000000 00001000 00000000 61DFE48B CA93D211 AA0D00E0 "
+       "98032B8C 0202"},
+      {"HD", "2,GPT,not-a-guid,1,2",
+       "04012A00 02000000 01000000 00000000 02000000 00000000 00000000 00000000 00000000 "
+       "00000000 0202"},
+      {"HD", "", "04012A00 00000000 00000000 00000000 00000000 00000000 00000000 00000000 "
+                 "00000000 00000000 0000"},
+  };
+  // A file path node of 300 characters first: the path block grows for the
+  // node after it.
+  const std::string LongName(300, 'a');
+  std::string LongNameHex = "04045E02";
+  for (std::size_t Index = 0; Index < LongName.size(); Index++) LongNameHex += "6100";
+  LongNameHex += "0000";
+  for (const auto &Case : Cases) {
+    const std::string Node = std::string(Case.Keyword) + "(" + Case.Params + ")";
+    SCOPED_TRACE(Node);
+    EXPECT_EQ(ParserHex(Case.Keyword, Case.Params), HexString(HexBytes(Case.ExpectedHex)));
+    ExpectBytes(Convert(Node), std::string(Case.ExpectedHex) + EndOfPath);
+    ExpectBytes(Convert(Node, Walk::Node), Case.ExpectedHex);
+    ExpectBytes(Convert("Pci(0,0)/" + Node + "," + Node),
+                ParserHex("Pci", "0,0") + Case.ExpectedHex + EndOfInstance + Case.ExpectedHex +
+                    EndOfPath);
+    ExpectBytes(Convert(LongName + "/" + Node), LongNameHex + Case.ExpectedHex + EndOfPath);
+  }
+}
+
 // ---- Allocation failures ----------------------------------------------------
 
 // Fails the k-th pool allocation, for every k until the parse needs no more:
