@@ -41,15 +41,19 @@ VOID *CopyBytes(VOID *Destination, const VOID *Source, UINTN Length) {
 VOID *ZeroBytes(VOID *Buffer, UINTN Length) {
   UINT8 *P = static_cast<UINT8 *>(Buffer);
   UINTN Words = Length / 8;
-  // Four words a step: a text block is zeroed whole before the text is
+  // Eight words a step: a text block is zeroed whole before the text is
   // written, and one word a step made that the longest part of a short
   // conversion.
   UINTN I = 0;
-  for (; I + 4 <= Words; I += 4) {
+  for (; I + 8 <= Words; I += 8) {
     StoreWord(P + 8 * I, 0);
     StoreWord(P + 8 * I + 8, 0);
     StoreWord(P + 8 * I + 16, 0);
     StoreWord(P + 8 * I + 24, 0);
+    StoreWord(P + 8 * I + 32, 0);
+    StoreWord(P + 8 * I + 40, 0);
+    StoreWord(P + 8 * I + 48, 0);
+    StoreWord(P + 8 * I + 56, 0);
   }
   for (; I < Words; I++) {
     StoreWord(P + 8 * I, 0);

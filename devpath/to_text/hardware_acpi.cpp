@@ -13,14 +13,15 @@ struct PnpForm {
 };
 
 // AcpiNode short forms for the PNP identifiers; any other product number takes
-// "Acpi(PNP%04x,0x%x)".
+// "Acpi(PNP%04x,0x%x)". The product numbers differ, so the order is only that
+// of the search: the root bridges, which begin nearly every path, first.
 constexpr PnpForm PnpForms[] = {
-    {0x0301,          u"Keyboard(0x%x)"    },
-    {0x0401,          u"ParallelPort(0x%x)"},
-    {0x0501,          u"Serial(0x%x)"      },
-    {0x0604,          u"Floppy(0x%x)"      },
     {PciRootProduct,  u"PciRoot(0x%x)"     },
     {PcieRootProduct, u"PcieRoot(0x%x)"    },
+    {0x0501,          u"Serial(0x%x)"      },
+    {0x0301,          u"Keyboard(0x%x)"    },
+    {0x0401,          u"ParallelPort(0x%x)"},
+    {0x0604,          u"Floppy(0x%x)"      },
 };
 
 // Three letters and four hex digits, always 7 characters, and the NUL.
