@@ -2,7 +2,7 @@
 # Builds the stack fixtures as image objects under the names the analysis
 # reads and checks that scripts/stack-usage --check reports each fault they
 # hold (an entry point, an SMI handler over its limit, a recursion), accepts the
-# format engine's re-entry, and fails.
+# format engine's re-entry and a tail jump from a large frame, and fails.
 #   reports_faults.sh CLANG OUTPUT_DIR
 set -euo pipefail
 clang=$1
@@ -29,6 +29,8 @@ fail() { echo "reports_faults: $1" >&2; exit 1; }
 grep -q '^stack-usage: NotifierEntry: [0-9]* bytes, limit 6144$' <<<"$report" || fail "entry point not reported"
 grep -q '^stack-usage: LargeHandler: [0-9]* bytes, limit 256$' <<<"$report" || fail "large handler not reported"
 grep -q 'SmallHandler.*OVER' <<<"$report" && fail "small handler reported"
+grep -q 'TailHandler.*OVER' <<<"$report" && fail "a tail jump's target counted on top of its caller's frame"
+grep -q '^ *176  TailHandler$' <<<"$report" || fail "a tail jump's target not followed"
 grep -q '^stack-usage: recursion through P[io]ng$' <<<"$report" || fail "recursion not reported"
 grep -q 'recursion through Fixture' <<<"$report" && fail "the engine's re-entry reported as recursion"
 grep -q "FixtureEngine -> FixtureConversion -> (engine re-entered) -> FixtureEngine" <<<"$report" || fail "the engine's re-entry not followed"
