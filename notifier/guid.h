@@ -12,4 +12,4 @@ inline UINT64 GuidHalfAt(const VOID *Base, UINTN Offset) {
 
 // 0 when the 16 bytes at A equal the 16 bytes at B, non-zero otherwise. Either
 // address may be unaligned.
-INTN CompareGuidBytes(const VOID *A, const VOID *B);
+INTN EFIAPI CompareGuidBytes(const VOID *A, const VOID *B);

@@ -140,7 +140,7 @@ const CHAR8 *GuidConversionText(UINT64 Slot, CHAR8 *Scratch) {
 
 void GuidTextInto(UINT8 *Out, const VOID *Guid) { WriteGuidText(Out, Guid); }
 
-void GuidTextInto(CHAR16 *Out, const VOID *Guid) { WriteGuidText(Out, Guid); }
+void EFIAPI GuidTextInto(CHAR16 *Out, const VOID *Guid) { WriteGuidText(Out, Guid); }
 
 const CHAR8 *TimeConversionText(UINT64 Slot, CHAR8 *Scratch) {
   if (Slot == 0) {

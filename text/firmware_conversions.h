@@ -21,7 +21,7 @@ const CHAR8 *GuidConversionText(UINT64 Slot, CHAR8 *Scratch);
 // without a NUL: the text GuidConversionText makes, for a caller that has the
 // room to take it in place.
 void GuidTextInto(UINT8 *Out, const VOID *Guid);
-void GuidTextInto(CHAR16 *Out, const VOID *Guid);
+void EFIAPI GuidTextInto(CHAR16 *Out, const VOID *Guid);
 // Slot: the address of an EFI_TIME, at any alignment, or 0. Returns
 // "<null time>" for 0, otherwise Scratch holding "MM/DD/YYYY  HH:MM".
 const CHAR8 *TimeConversionText(UINT64 Slot, CHAR8 *Scratch);

@@ -343,8 +343,8 @@ CHAR16 *FormatWideAppendInPlaceGeneral(TextBuffer *Buffer, const CHAR16 *Format,
 // are, %x, %d, %lx and %ld (the last two all 64 bits) in upper-case hex or
 // decimal without leading zeros, %0Nx and %0NX (N from 1 to 9) padded with
 // '0' to N digits, %c (a zero character as one space), %s, %S and %a, and %g.
-CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
-                                const FormatArguments *Arguments) {
+CHAR16 *EFIAPI FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
+                                       const FormatArguments *Arguments) {
   if (Buffer == nullptr || Buffer->Text == nullptr || Format == nullptr || Arguments == nullptr ||
       Arguments->Slots == nullptr) {
     return nullptr;

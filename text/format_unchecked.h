@@ -32,11 +32,13 @@ UINTN FormatWideMeasureUnchecked(const CHAR16 *Format, const FormatArguments *Ar
 // Text[Length].
 //
 // FormatWideAppendInPlace takes only literals and the plain directives (see
-// text/format.cpp), with no call, and returns null for anything else too.
+// text/format.cpp), with no call but one of the same convention, and returns
+// null for anything else too. It is EFIAPI, as the text buffer's appends are,
+// so that they call it without register saves.
 // FormatWideAppendInPlaceGeneral runs the whole CHAR16 printing loop inlined;
 // it returns null only when there was no block, no format, a room below 2 or
 // above MaxTextLength characters, or a piece that was cut or fits exactly.
-CHAR16 *FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
-                                const FormatArguments *Arguments);
+CHAR16 *EFIAPI FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
+                                       const FormatArguments *Arguments);
 CHAR16 *FormatWideAppendInPlaceGeneral(TextBuffer *Buffer, const CHAR16 *Format,
                                        const FormatArguments *Arguments);

@@ -75,6 +75,18 @@ __attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR1
   return Buffer->Text;
 }
 
+// The steps after the in-place append's first. Out of line and of the
+// handlers' convention, so that only this routine saves the registers that
+// its calls into the host's convention need kept.
+__attribute__((noinline)) CHAR16 *EFIAPI AppendRest(TextBuffer *Buffer, const CHAR16 *Format,
+                                                    const FormatArguments *Arguments) {
+  CHAR16 *Text = FormatWideAppendInPlaceGeneral(Buffer, Format, Arguments);
+  if (Text != nullptr) {
+    return Text;
+  }
+  return AppendMeasured(Buffer, Format, Arguments);
+}
+
 }  // namespace
 
 // A piece the in-place append did not take goes to the general in-place
@@ -83,20 +95,16 @@ __attribute__((noinline)) CHAR16 *AppendMeasured(TextBuffer *Buffer, const CHAR1
 // piece again from its start or fails the record. Each step returns before
 // the next is called, so their frames never stack: the rule's deep frames stay
 // off the common path, and the engine's frames off the rule's.
-CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
-                             const FormatArguments *Arguments) {
+CHAR16 *EFIAPI TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
+                                    const FormatArguments *Arguments) {
   CHAR16 *Text = FormatWideAppendInPlace(Buffer, Format, Arguments);
   if (Text != nullptr) {
     return Text;
   }
-  Text = FormatWideAppendInPlaceGeneral(Buffer, Format, Arguments);
-  if (Text != nullptr) {
-    return Text;
-  }
-  return AppendMeasured(Buffer, Format, Arguments);
+  return AppendRest(Buffer, Format, Arguments);
 }
 
-CHAR16 *TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format) {
+CHAR16 *EFIAPI TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format) {
   // Copied while each character is a plain one and the room holds it; the
   // piece fits when its NUL is reached within the room, which is then exactly
   // the growth rule's test. Anything else goes to the general append, which

@@ -29,13 +29,15 @@ inline BOOLEAN TextBufferFailed(const TextBuffer *Buffer) {
 
 // Formats one piece (CHAR16 format, CHAR16 output) and appends it. Returns Text
 // after the append, or null when the record has failed (or Buffer is null).
-CHAR16 *TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
+// EFIAPI, as the to-text handlers that call it are, so that a handler's call
+// needs no register saves (devpath/to_text/handlers.h).
+CHAR16 *EFIAPI TextBufferAppendList(TextBuffer *Buffer, const CHAR16 *Format,
                              const FormatArguments *Arguments);
 
 // TextBufferAppendList with no arguments. A format of plain characters (no
 // '%', LF or CR) that fits the room left is copied without the engine; it is
 // the text the engine would print.
-CHAR16 *TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format);
+CHAR16 *EFIAPI TextBufferAppendPlain(TextBuffer *Buffer, const CHAR16 *Format);
 
 namespace text_buffer_detail {
 

@@ -8,6 +8,11 @@
 // Appends the text of exactly one node to Buffer through TextBufferAppend. The
 // caller guarantees that Node's Length covers every byte the handler reads.
 // A flag counts as TRUE when non-zero.
+//
+// What a handler calls on its common path (the text buffer's appends, the
+// helpers here, CompareGuidBytes) is EFIAPI too: on the host a handler that
+// calls a function of the host's convention must save and restore ten XMM
+// registers, which cost a short node more than its text.
 typedef void(EFIAPI *NodeToTextHandler)(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node,
                                         BOOLEAN DisplayOnly, BOOLEAN AllowShortcuts);
 

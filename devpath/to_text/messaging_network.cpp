@@ -15,7 +15,7 @@ void AppendIpv4Address(TextBuffer *Buffer, const UINT8 *Address) {
 }
 
 // Always eight groups of four digits: zero groups are never shortened.
-void AppendIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
+void EFIAPI AppendIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
   TextBufferAppend(Buffer, u"%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x",
                    ReadU8(Address, 0), ReadU8(Address, 1), ReadU8(Address, 2), ReadU8(Address, 3),
                    ReadU8(Address, 4), ReadU8(Address, 5), ReadU8(Address, 6), ReadU8(Address, 7),
@@ -24,7 +24,7 @@ void AppendIpv6Address(TextBuffer *Buffer, const UINT8 *Address) {
                    ReadU8(Address, 15));
 }
 
-void AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
+void EFIAPI AppendIpProtocol(TextBuffer *Buffer, UINT16 Protocol) {
   if (Protocol == IpProtocolTcp) {
     TextBufferAppend(Buffer, u"TCP");
   } else if (Protocol == IpProtocolUdp) {

@@ -42,7 +42,7 @@ constexpr UINT8 UsbApplicationFormatCount =
     sizeof(UsbApplicationFormats) / sizeof(UsbApplicationFormats[0]);
 
 // Eight stored bytes as 16 hex digits, in stored order.
-void AppendByteString(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, UINTN Offset) {
+void EFIAPI AppendByteString(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, UINTN Offset) {
   for (UINTN Index = 0; Index < 8; Index++) {
     TextBufferAppend(Buffer, u"%02x", ReadU8(Node, Offset + Index));
   }
@@ -50,7 +50,7 @@ void AppendByteString(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node, 
 
 // The serial text of a UsbWwidNode whose pool copy failed: the Count units at
 // Serial up to the first zero unit, read byte-wise into an aligned local chunk.
-void AppendSerialInChunks(TextBuffer *Buffer, const UINT8 *Serial, UINTN Count) {
+void EFIAPI AppendSerialInChunks(TextBuffer *Buffer, const UINT8 *Serial, UINTN Count) {
   CHAR16 Chunk[SerialChunkUnits + 1];
   UINTN Index = 0;
   while (Index < Count) {

@@ -5,7 +5,7 @@
 
 // No topology prints as words; a kind past DeviceAndBay, or a word with the
 // Raw bit, prints as the raw number.
-void AppendSasTopology(TextBuffer *Buffer, UINT16 Topology) {
+void EFIAPI AppendSasTopology(TextBuffer *Buffer, UINT16 Topology) {
   const UINT16 Kind = Topology & SasTopology::KindMask;
   if ((Topology & (SasTopology::KindMask | SasTopology::Raw)) == 0) {
     TextBufferAppend(Buffer, u"NoTopology,0,0,0");

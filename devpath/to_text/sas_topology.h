@@ -5,4 +5,4 @@
 
 // Appends the four topology parameters "type,location,connect,bay" that the
 // word Topology stands for, without a comma before or after.
-void AppendSasTopology(TextBuffer *Buffer, UINT16 Topology);
+void EFIAPI AppendSasTopology(TextBuffer *Buffer, UINT16 Topology);

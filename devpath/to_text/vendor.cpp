@@ -39,7 +39,7 @@ const CHAR16 *VendorFamilyWord(UINT8 Type) {
 }
 
 // SAS(address,LUN,port,topology x 4,reserved). Node holds SasNode::Size bytes.
-void AppendSasForm(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
+void EFIAPI AppendSasForm(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
   TextBufferAppend(Buffer, u"SAS(0x%lx,0x%lx,0x%x,", ReadU64(Node, SasNode::SasAddress),
                    ReadU64(Node, SasNode::Lun), ReadU16(Node, SasNode::RelativeTargetPort));
   AppendSasTopology(Buffer, ReadU16(Node, SasNode::DeviceTopology));
@@ -50,7 +50,7 @@ void AppendSasForm(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
 // returns FALSE (having appended nothing) otherwise. The caller guarantees
 // Length 24 for the UART flow control GUID and 44 for the SAS GUID, whose
 // payloads lie past the GUID.
-BOOLEAN AppendMessagingShortcut(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
+BOOLEAN EFIAPI AppendMessagingShortcut(TextBuffer *Buffer, const EFI_DEVICE_PATH_PROTOCOL *Node) {
   const UINT8 *Guid = NodeBytes(Node, VendorNode::Guid);
   for (const EmptyVendorForm &Form : TerminalForms) {
     if (CompareGuidBytes(Guid, Form.Guid) == 0) {
