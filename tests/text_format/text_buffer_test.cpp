@@ -294,6 +294,25 @@ TEST(TextBuffer, PiecesWithoutArguments) {
   PoolFree(Buffer.Text);
 }
 
+// Appends one piece with Append to a record that holds "x" in a zeroed block
+// with Room characters left: the text is then "x" and Piece, and the block
+// grew exactly when the growth rule says.
+template <typename AppendFunction>
+void ExpectAppendAfterOneCharacter(UINTN Room, const std::u16string &Piece, AppendFunction Append) {
+  const UINTN Bytes = (1 + Room) * 2;
+  TextBuffer Buffer = {static_cast<CHAR16 *>(PoolAllocate(Bytes)), 1, Bytes};
+  ASSERT_NE(Buffer.Text, nullptr);
+  ZeroBytes(Buffer.Text, Bytes);
+  Buffer.Text[0] = u'x';
+  ASSERT_EQ(Append(&Buffer), Buffer.Text);
+  EXPECT_EQ(TextOf(Buffer), u"x" + Piece);
+  const UINTN Count = Piece.size();
+  const UINTN Expected = (1 + Count) * 2 + 2 > Bytes ? (1 + 2 * Count + 2) * 2 : Bytes;
+  EXPECT_EQ(Buffer.AllocatedBytes, Expected);
+  ExpectWellFormed(Buffer);
+  PoolFree(Buffer.Text);
+}
+
 // Plain pieces of every length up to nine, characters at and below '%' among
 // them, appended after one character into every room from 1 to 14: each is
 // copied whole and the block grows exactly when the growth rule says, however
@@ -306,18 +325,9 @@ TEST(TextBuffer, PlainPiecesAtEveryRoom) {
     const std::u16string Text(Piece);
     for (UINTN Room = 1; Room <= 14; Room++) {
       SCOPED_TRACE(testing::Message() << "piece length " << Text.size() << ", room " << Room);
-      const UINTN Bytes = (1 + Room) * 2;
-      TextBuffer Buffer = {static_cast<CHAR16 *>(PoolAllocate(Bytes)), 1, Bytes};
-      ASSERT_NE(Buffer.Text, nullptr);
-      ZeroBytes(Buffer.Text, Bytes);
-      Buffer.Text[0] = u'x';
-      ASSERT_EQ(TextBufferAppend(&Buffer, Piece), Buffer.Text);
-      EXPECT_EQ(TextOf(Buffer), u"x" + Text);
-      const UINTN Count = Text.size();
-      const UINTN Expected = (1 + Count) * 2 + 2 > Bytes ? (1 + 2 * Count + 2) * 2 : Bytes;
-      EXPECT_EQ(Buffer.AllocatedBytes, Expected);
-      ExpectWellFormed(Buffer);
-      PoolFree(Buffer.Text);
+      ExpectAppendAfterOneCharacter(Room, Text, [&](TextBuffer *Buffer) {
+        return TextBufferAppend(Buffer, Piece);
+      });
     }
   }
 }
@@ -366,17 +376,9 @@ TEST(TextBuffer, PiecesWithArgumentsAtEveryRoom) {
         FormatText(Whole, 256, FmtWideFormat | FmtWideOutput, C.Format, &Arguments);
     for (UINTN Room = 1; Room <= 40; Room++) {
       SCOPED_TRACE(testing::Message() << "case " << (&C - Cases) << ", room " << Room);
-      const UINTN Bytes = (1 + Room) * 2;
-      TextBuffer Buffer = {static_cast<CHAR16 *>(PoolAllocate(Bytes)), 1, Bytes};
-      ASSERT_NE(Buffer.Text, nullptr);
-      ZeroBytes(Buffer.Text, Bytes);
-      Buffer.Text[0] = u'x';
-      ASSERT_EQ(TextBufferAppendList(&Buffer, C.Format, &Arguments), Buffer.Text);
-      EXPECT_EQ(TextOf(Buffer), u"x" + std::u16string(Whole, Count));
-      const UINTN Expected = (1 + Count) * 2 + 2 > Bytes ? (1 + 2 * Count + 2) * 2 : Bytes;
-      EXPECT_EQ(Buffer.AllocatedBytes, Expected);
-      ExpectWellFormed(Buffer);
-      PoolFree(Buffer.Text);
+      ExpectAppendAfterOneCharacter(Room, std::u16string(Whole, Count), [&](TextBuffer *Buffer) {
+        return TextBufferAppendList(Buffer, C.Format, &Arguments);
+      });
     }
   }
 }
