@@ -122,47 +122,17 @@ __attribute__((always_inline)) inline UINTN PrintCore(OutputChar *Buffer, UINTN 
     UINT16 Ch = *F;
     if (Ch > '%') {
       // The common literals, all above '%': four at a time while the room
-      // allows, each format unit read only after the one before it was found
-      // to be a literal (so not the NUL).
-      while (Hot && End - P >= 4) {
-        P[0] = static_cast<OutputChar>(Ch);
-        Ch = F[1];
-        if (Ch <= '%') {
-          P += 1;
-          F += 1;
-          goto LiteralsDone;
-        }
-        P[1] = static_cast<OutputChar>(Ch);
-        Ch = F[2];
-        if (Ch <= '%') {
-          P += 2;
-          F += 2;
-          goto LiteralsDone;
-        }
-        P[2] = static_cast<OutputChar>(Ch);
-        Ch = F[3];
-        if (Ch <= '%') {
-          P += 3;
-          F += 3;
-          goto LiteralsDone;
-        }
-        P[3] = static_cast<OutputChar>(Ch);
-        Ch = F[4];
-        P += 4;
-        F += 4;
-        if (Ch <= '%') {
-          goto LiteralsDone;
+      // allows, then the last few units of room one at a time (Ch is a
+      // literal there).
+      if (!(Hot && CopyLiteralsByFour(P, End, F, Ch))) {
+        while (P < End) {
+          *P++ = static_cast<OutputChar>(Ch);
+          Ch = *++F;
+          if (Ch <= '%') {
+            break;
+          }
         }
       }
-      // The last few units of room, one at a time (Ch is a literal here).
-      while (P < End) {
-        *P++ = static_cast<OutputChar>(Ch);
-        Ch = *++F;
-        if (Ch <= '%') {
-          break;
-        }
-      }
-    LiteralsDone:
       continue;
     }
     if (Ch == 0) {
@@ -362,47 +332,16 @@ CHAR16 *EFIAPI FormatWideAppendInPlace(TextBuffer *Buffer, const CHAR16 *Format,
   for (;;) {
     UINT16 Ch = *F;
     if (Ch > '%') {
-      // The common literals, all above '%': four at a time while the room
-      // allows, each format unit read only after the one before it was found
-      // to be a literal (so not the NUL).
-      while (End - P >= 4) {
-        P[0] = Ch;
-        Ch = F[1];
-        if (Ch <= '%') {
-          P += 1;
-          F += 1;
-          goto LiteralsDone;
-        }
-        P[1] = Ch;
-        Ch = F[2];
-        if (Ch <= '%') {
-          P += 2;
-          F += 2;
-          goto LiteralsDone;
-        }
-        P[2] = Ch;
-        Ch = F[3];
-        if (Ch <= '%') {
-          P += 3;
-          F += 3;
-          goto LiteralsDone;
-        }
-        P[3] = Ch;
-        Ch = F[4];
-        P += 4;
-        F += 4;
-        if (Ch <= '%') {
-          goto LiteralsDone;
-        }
+      // The common literals, all above '%', as the general loop copies them.
+      if (!CopyLiteralsByFour(P, End, F, Ch)) {
+        do {
+          if (P == End) {
+            return nullptr;
+          }
+          *P++ = Ch;
+          Ch = *++F;
+        } while (Ch > '%');
       }
-      do {
-        if (P == End) {
-          return nullptr;
-        }
-        *P++ = Ch;
-        Ch = *++F;
-      } while (Ch > '%');
-    LiteralsDone:
       continue;
     }
     if (Ch == 0) {

@@ -127,6 +127,48 @@ inline OutputChar *CopyUntilNul(OutputChar *P, OutputChar *End, const TextChar *
   return P;
 }
 
+// Copies the run of literals above '%' that starts with Ch, the unit at F, to
+// P, four at a time while End leaves room for four; each format unit is read
+// only after the one before it was found to be a literal, so not the NUL.
+// TRUE when the run ended: Ch is then the unit after it, at F. FALSE when
+// fewer than four units of room were left first: Ch is then the next literal,
+// at F, not yet written.
+template <typename OutputChar, typename FormatChar>
+__attribute__((always_inline)) inline BOOLEAN CopyLiteralsByFour(OutputChar *&P, OutputChar *End,
+                                                                 const FormatChar *&F, UINT16 &Ch) {
+  while (End - P >= 4) {
+    P[0] = static_cast<OutputChar>(Ch);
+    Ch = F[1];
+    if (Ch <= '%') {
+      P += 1;
+      F += 1;
+      return TRUE;
+    }
+    P[1] = static_cast<OutputChar>(Ch);
+    Ch = F[2];
+    if (Ch <= '%') {
+      P += 2;
+      F += 2;
+      return TRUE;
+    }
+    P[2] = static_cast<OutputChar>(Ch);
+    Ch = F[3];
+    if (Ch <= '%') {
+      P += 3;
+      F += 3;
+      return TRUE;
+    }
+    P[3] = static_cast<OutputChar>(Ch);
+    Ch = F[4];
+    P += 4;
+    F += 4;
+    if (Ch <= '%') {
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
 inline BOOLEAN IsLiteral(UINT16 Ch) {
   return Ch > '%' || (Ch != 0 && Ch != '%' && Ch != '\n' && Ch != '\r');
 }
