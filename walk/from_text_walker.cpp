@@ -74,12 +74,19 @@ inline BOOLEAN Reserve(PathBuilder *Path, UINTN Extra) {
       __builtin_memcpy(To + Length - 8, &Last, 8);
       return;
     }
-    for (UINTN Offset = 0; Offset < Length - 8; Offset += 8) {
+    // Longer: two words a step, then the last two words (overlapping the
+    // step before).
+    UINT64 Second;
+    for (UINTN Offset = 0; Offset < Length - 16; Offset += 16) {
       __builtin_memcpy(&Word, From + Offset, 8);
+      __builtin_memcpy(&Second, From + Offset + 8, 8);
       __builtin_memcpy(To + Offset, &Word, 8);
+      __builtin_memcpy(To + Offset + 8, &Second, 8);
     }
-    __builtin_memcpy(&Word, From + Length - 8, 8);
-    __builtin_memcpy(To + Length - 8, &Word, 8);
+    __builtin_memcpy(&Word, From + Length - 16, 8);
+    __builtin_memcpy(&Second, From + Length - 8, 8);
+    __builtin_memcpy(To + Length - 16, &Word, 8);
+    __builtin_memcpy(To + Length - 8, &Second, 8);
   } else if (Length >= 4) {
     __builtin_memcpy(&Half, From, 4);
     __builtin_memcpy(To, &Half, 4);

@@ -34,7 +34,8 @@ constexpr struct {
 } FixedKeywords[] = {
     {u"Pci", FixedPci},       {u"PciRoot", FixedPciRoot}, {u"PcieRoot", FixedPcieRoot},
     {u"Serial", FixedSerial}, {u"USB", FixedUsb},         {u"Sata", FixedSata},
-    {u"HD", FixedHd},
+    {u"HD", FixedHd},         {u"Uart", FixedUart},       {u"MAC", FixedMac},
+    {u"IPv4", FixedIpv4},
 };
 static_assert(sizeof(FixedKeywords) / sizeof(FixedKeywords[0]) == FixedFormCount,
               "every fixed form has its keyword");

@@ -49,7 +49,7 @@ EFI_DEVICE_PATH_PROTOCOL *EisaAcpiNodeFromText(CHAR16 *Text, UINT16 ProductId,
   CHAR16 *Cursor = Text;
   CHAR16 *UidText = NextParam(&Cursor);
   EFI_DEVICE_PATH_PROTOCOL *Node =
-      NodeInRoom(Room, AcpiNode::Type, AcpiNode::SubType, AcpiNode::Size);
+      FixedNodeInRoom<AcpiNode::Size>(Room, AcpiNode::Type, AcpiNode::SubType);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -75,7 +75,7 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI PciNodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *PciNodeInRoom(CHAR16 *ParamText, VOID *Room) {
-  return NumberNodeFromText(ParamText, PciLayout, Room);
+  return NumberNodeInRoom<PciLayout>(ParamText, Room);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *PciRootNodeInRoom(CHAR16 *ParamText, VOID *Room) {

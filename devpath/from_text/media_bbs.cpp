@@ -75,7 +75,8 @@ EFI_DEVICE_PATH_PROTOCOL *HDNodeInRoom(CHAR16 *ParamText, VOID *Room) {
   CHAR16 *SignatureText = NextParam(&Cursor);
   CHAR16 *StartText = NextParam(&Cursor);
   CHAR16 *SizeText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NodeInRoom(Room, HdNode::Type, HdNode::SubType, HdNode::Size);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      FixedNodeInRoom<HdNode::Size>(Room, HdNode::Type, HdNode::SubType);
   if (Node == nullptr) {
     return nullptr;
   }

@@ -107,13 +107,14 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI UartFlowCtrlNodeFromText(CHAR16 *ParamText) {
 
 // Baud rate, data bits, parity, stop bits. Parity is decided by its first
 // character alone, so "Even" and "E" both give 2.
-EFI_DEVICE_PATH_PROTOCOL *EFIAPI UartNodeFromText(CHAR16 *ParamText) {
+EFI_DEVICE_PATH_PROTOCOL *UartNodeInRoom(CHAR16 *ParamText, VOID *Room) {
   CHAR16 *Cursor = ParamText;
   CHAR16 *BaudText = NextParam(&Cursor);
   CHAR16 *DataBitsText = NextParam(&Cursor);
   CHAR16 *ParityText = NextParam(&Cursor);
   CHAR16 *StopBitsText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(UartNode::Type, UartNode::SubType, UartNode::Size);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      FixedNodeInRoom<UartNode::Size>(Room, UartNode::Type, UartNode::SubType);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -158,16 +159,21 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI UartNodeFromText(CHAR16 *ParamText) {
   return Node;
 }
 
+EFI_DEVICE_PATH_PROTOCOL *EFIAPI UartNodeFromText(CHAR16 *ParamText) {
+  return UartNodeInRoom(ParamText, nullptr);
+}
+
 // ---- Network addresses --------------------------------------------------
 
 // Address, interface type. Interface types 0 and 1 take a 6-byte address,
 // every other type the whole 32-byte field; the type is judged by the byte
 // stored, so 0x101 counts as 1.
-EFI_DEVICE_PATH_PROTOCOL *EFIAPI MACNodeFromText(CHAR16 *ParamText) {
+EFI_DEVICE_PATH_PROTOCOL *MACNodeInRoom(CHAR16 *ParamText, VOID *Room) {
   CHAR16 *Cursor = ParamText;
   CHAR16 *AddressText = NextParam(&Cursor);
   CHAR16 *IfTypeText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(MacNode::Type, MacNode::SubType, MacNode::Size);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      FixedNodeInRoom<MacNode::Size>(Room, MacNode::Type, MacNode::SubType);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -178,10 +184,14 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI MACNodeFromText(CHAR16 *ParamText) {
   return Node;
 }
 
+EFI_DEVICE_PATH_PROTOCOL *EFIAPI MACNodeFromText(CHAR16 *ParamText) {
+  return MACNodeInRoom(ParamText, nullptr);
+}
+
 // Remote address, protocol, address type, local address, gateway, subnet
 // mask. The gateway and mask are stored only when both are given; the node is
 // always the full 27 bytes.
-EFI_DEVICE_PATH_PROTOCOL *EFIAPI IPv4NodeFromText(CHAR16 *ParamText) {
+EFI_DEVICE_PATH_PROTOCOL *IPv4NodeInRoom(CHAR16 *ParamText, VOID *Room) {
   CHAR16 *Cursor = ParamText;
   CHAR16 *RemoteText = NextParam(&Cursor);
   CHAR16 *ProtocolText = NextParam(&Cursor);
@@ -189,7 +199,8 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI IPv4NodeFromText(CHAR16 *ParamText) {
   CHAR16 *LocalText = NextParam(&Cursor);
   CHAR16 *GatewayText = NextParam(&Cursor);
   CHAR16 *MaskText = NextParam(&Cursor);
-  EFI_DEVICE_PATH_PROTOCOL *Node = NewDeviceNode(Ipv4Node::Type, Ipv4Node::SubType, Ipv4Node::Size);
+  EFI_DEVICE_PATH_PROTOCOL *Node =
+      FixedNodeInRoom<Ipv4Node::Size>(Room, Ipv4Node::Type, Ipv4Node::SubType);
   if (Node == nullptr) {
     return nullptr;
   }
@@ -202,6 +213,10 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI IPv4NodeFromText(CHAR16 *ParamText) {
     ParseIpv4Into(Node, Ipv4Node::SubnetMask, MaskText);
   }
   return Node;
+}
+
+EFI_DEVICE_PATH_PROTOCOL *EFIAPI IPv4NodeFromText(CHAR16 *ParamText) {
+  return IPv4NodeInRoom(ParamText, nullptr);
 }
 
 // Remote address, protocol, address origin, local address, gateway, prefix

@@ -206,7 +206,7 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI USBNodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *USBNodeInRoom(CHAR16 *ParamText, VOID *Room) {
-  return NumberNodeFromText(ParamText, UsbLayout, Room);
+  return NumberNodeInRoom<UsbLayout>(ParamText, Room);
 }
 
 EFI_DEVICE_PATH_PROTOCOL *EFIAPI I2ONodeFromText(CHAR16 *ParamText) {
@@ -430,5 +430,5 @@ EFI_DEVICE_PATH_PROTOCOL *EFIAPI SataNodeFromText(CHAR16 *ParamText) {
 }
 
 EFI_DEVICE_PATH_PROTOCOL *SataNodeInRoom(CHAR16 *ParamText, VOID *Room) {
-  return NumberNodeFromText(ParamText, SataLayout, Room);
+  return NumberNodeInRoom<SataLayout>(ParamText, Room);
 }

@@ -2,18 +2,6 @@
 #include "devpath/from_text/parsers.h"
 #include "notifier/pool.h"
 
-namespace {
-
-// Room of Length bytes zero-filled with the header set, for both kinds of
-// node.
-EFI_DEVICE_PATH_PROTOCOL *PrepareNode(VOID *Room, UINT8 Type, UINT8 SubType, UINT16 Length) {
-  ZeroBytes(Room, Length);
-  SetNodeHeader(Room, Type, SubType, Length);
-  return static_cast<EFI_DEVICE_PATH_PROTOCOL *>(Room);
-}
-
-}  // namespace
-
 EFI_DEVICE_PATH_PROTOCOL *NewDeviceNode(UINT8 Type, UINT8 SubType, UINT16 Length) {
   if (Length < NodeHeaderSize) {
     return nullptr;
@@ -22,14 +10,9 @@ EFI_DEVICE_PATH_PROTOCOL *NewDeviceNode(UINT8 Type, UINT8 SubType, UINT16 Length
   if (Node == nullptr) {
     return nullptr;
   }
-  return PrepareNode(Node, Type, SubType, Length);
-}
-
-EFI_DEVICE_PATH_PROTOCOL *NodeInRoom(VOID *Room, UINT8 Type, UINT8 SubType, UINT16 Length) {
-  if (Room == nullptr) {
-    return NewDeviceNode(Type, SubType, Length);
-  }
-  return PrepareNode(Room, Type, SubType, Length);
+  ZeroBytes(Node, Length);
+  SetNodeHeader(Node, Type, SubType, Length);
+  return static_cast<EFI_DEVICE_PATH_PROTOCOL *>(Node);
 }
 
 // No quoting or nesting: every comma separates, blanks stay in the parameter.

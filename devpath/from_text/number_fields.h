@@ -2,7 +2,9 @@
 // node: the node is described by a constant layout and made by one routine.
 #pragma once
 
+#include "devpath/from_text/parsers.h"
 #include "devpath/node.h"
+#include "text/scan.h"
 
 // How a parameter becomes a field's bytes. The value is truncated to the
 // field's width; every reader but NumberMsbFirst stores little-endian.
@@ -63,7 +65,58 @@ consteval NumberNodeLayout NumberLayout(NumberField First, NumberField Second = 
 
 // A zero-filled node of Layout (which must satisfy NumberFieldsFit) with each
 // field read from the next parameter of ParamText (cut up in place); a missing
-// parameter reads as empty. Made in Room (Layout.Size bytes) when given, else
-// in a new pool node: null when the pool is exhausted.
-EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout,
-                                             VOID *Room = nullptr);
+// parameter reads as empty. Null when the pool is exhausted.
+EFI_DEVICE_PATH_PROTOCOL *NumberNodeFromText(CHAR16 *ParamText, const NumberNodeLayout &Layout);
+
+// Reads Field from the next parameter at *Cursor into Node. Inline, so that
+// for a constant field (NumberNodeInRoom) only its own reader and width stay.
+[[gnu::always_inline]] inline void ReadNumberField(const NumberField &Field, CHAR16 **Cursor,
+                                                   VOID *Node) {
+  const CHAR16 *Text = NextParam(Cursor);
+  UINT64 Value;
+  if (Field.Reader == FieldReader::Hex) {
+    Value = ParseHexValue(Text);
+  } else if (Field.Reader == FieldReader::NumberOrAllOnes && Text[0] == u'\0') {
+    Value = ~static_cast<UINT64>(0);
+  } else {
+    Value = ParseNumber(Text);
+  }
+  if (Field.Reader == FieldReader::NumberMsbFirst) {
+    for (UINTN I = 0; I < Field.Width; I++) {
+      WriteU8(Node, Field.Offset + Field.Width - 1 - I, static_cast<UINT8>(Value >> (8 * I)));
+    }
+  } else if (Field.Width == 8) {
+    WriteU64(Node, Field.Offset, Value);
+  } else if (Field.Width == 4) {
+    WriteU32(Node, Field.Offset, static_cast<UINT32>(Value));
+  } else if (Field.Width == 2) {
+    WriteU16(Node, Field.Offset, static_cast<UINT16>(Value));
+  } else {
+    // Widths are 1, 2, 4 or 8 (NumberFieldsFit).
+    WriteU8(Node, Field.Offset, static_cast<UINT8>(Value));
+  }
+}
+
+// Field Index of Layout and the fields after it, each a constant.
+template <const NumberNodeLayout &Layout, UINTN Index>
+[[gnu::always_inline]] inline void ReadNumberFields(CHAR16 **Cursor, VOID *Node) {
+  if constexpr (Index < MaxNumberFields && Layout.Fields[Index].Width != 0) {
+    ReadNumberField(Layout.Fields[Index], Cursor, Node);
+    ReadNumberFields<Layout, Index + 1>(Cursor, Node);
+  }
+}
+
+// NumberNodeFromText for one layout of at most 64 bytes, its fields read and
+// stored inline when the node is made in Room; with no room, the pool node of
+// NumberNodeFromText.
+template <const NumberNodeLayout &Layout>
+[[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *NumberNodeInRoom(CHAR16 *ParamText,
+                                                                         VOID *Room) {
+  if (Room == nullptr) {
+    return NumberNodeFromText(ParamText, Layout);
+  }
+  EFI_DEVICE_PATH_PROTOCOL *Node = FixedNodeInRoom<Layout.Size>(Room, Layout.Type, Layout.SubType);
+  CHAR16 *Cursor = ParamText;
+  ReadNumberFields<Layout, 0>(&Cursor, Node);
+  return Node;
+}

@@ -20,9 +20,20 @@ extern "C" const NodeFromTextEntry NodeFromTextTable[];
 // A zero-filled node of Length bytes with its header set; null when Length is
 // below 4 or the pool is exhausted.
 EFI_DEVICE_PATH_PROTOCOL *NewDeviceNode(UINT8 Type, UINT8 SubType, UINT16 Length);
-// The node for a parser: Room (Length bytes) zero-filled with the header set,
-// or when Room is null a new node from NewDeviceNode (null when that fails).
-EFI_DEVICE_PATH_PROTOCOL *NodeInRoom(VOID *Room, UINT8 Type, UINT8 SubType, UINT16 Length);
+// The node of a fixed-size keyword (Length from 4 to 64 bytes): Room zeroed
+// and its header set, a few stores inline; when Room is null a new node from
+// NewDeviceNode (null when that fails).
+template <UINT16 Length>
+[[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *FixedNodeInRoom(VOID *Room, UINT8 Type,
+                                                                        UINT8 SubType) {
+  static_assert(Length >= NodeHeaderSize && Length <= 64, "a small node of one size");
+  if (Room == nullptr) {
+    return NewDeviceNode(Type, SubType, Length);
+  }
+  __builtin_memset(Room, 0, Length);
+  SetNodeHeader(Room, Type, SubType, Length);
+  return static_cast<EFI_DEVICE_PATH_PROTOCOL *>(Room);
+}
 
 // The node of a keyword whose node always has one size, made in room the
 // caller gives instead of a pool block of its own: Write gets the parameters
@@ -45,6 +56,9 @@ enum FixedFormId : UINT8 {
   FixedUsb,
   FixedSata,
   FixedHd,
+  FixedUart,
+  FixedMac,
+  FixedIpv4,
   FixedFormCount
 };
 extern const FixedNodeForm FixedNodeForms[FixedFormCount];
@@ -55,6 +69,9 @@ EFI_DEVICE_PATH_PROTOCOL *SerialNodeInRoom(CHAR16 *ParamText, VOID *Room);
 EFI_DEVICE_PATH_PROTOCOL *USBNodeInRoom(CHAR16 *ParamText, VOID *Room);
 EFI_DEVICE_PATH_PROTOCOL *SataNodeInRoom(CHAR16 *ParamText, VOID *Room);
 EFI_DEVICE_PATH_PROTOCOL *HDNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *UartNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *MACNodeInRoom(CHAR16 *ParamText, VOID *Room);
+EFI_DEVICE_PATH_PROTOCOL *IPv4NodeInRoom(CHAR16 *ParamText, VOID *Room);
 // The next comma-separated parameter at *Cursor, cut off in place; advances
 // *Cursor. Never null: a missing parameter is the empty string.
 CHAR16 *NextParam(CHAR16 **Cursor);

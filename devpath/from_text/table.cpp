@@ -98,5 +98,6 @@ const FixedNodeForm FixedNodeForms[FixedFormCount] = {
     {PciNode::Size, PciNodeInRoom},       {AcpiNode::Size, PciRootNodeInRoom},
     {AcpiNode::Size, PcieRootNodeInRoom}, {AcpiNode::Size, SerialNodeInRoom},
     {UsbNode::Size, USBNodeInRoom},       {SataNode::Size, SataNodeInRoom},
-    {HdNode::Size, HDNodeInRoom},
+    {HdNode::Size, HDNodeInRoom},         {UartNode::Size, UartNodeInRoom},
+    {MacNode::Size, MACNodeInRoom},       {Ipv4Node::Size, IPv4NodeInRoom},
 };

@@ -2,6 +2,8 @@
 // layouts: widths and readers in combinations no keyword uses yet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -69,6 +71,59 @@ TEST(NumberNodeFromText, StoresEachParameterTruncatedToItsField) {
     PoolFree(Node);
     EXPECT_EQ(Pool.LiveBlocks(), 0u);
   }
+}
+
+// The inline form of the routine for one layout makes the same node in room
+// that holds other bytes, and touches nothing past the node.
+TEST(NumberNodeInRoom, MakesTheSameNodeInDirtyRoom) {
+  const struct {
+    const NumberNodeLayout *Layout;
+    const char *Params;
+    const char *Expected;  // the whole node as hex
+  } Cases[] = {
+      {&Mixed, "0x12345678,ABCD,7", "7E 01 0D00 07 CDAB 0000 12345678"},
+      {&Mixed, "0x1234567890,12345,0x1FF", "7E 01 0D00 FF 4523 0000 34567890"},
+      {&Mixed, ",,", "7E 01 0D00 FF 0000 0000 00000000"},
+      {&Mixed, "", "7E 01 0D00 FF 0000 0000 00000000"},
+      {&Mixed, "1,2,3,4,5", "7E 01 0D00 03 0200 0000 00000001"},
+      {&Mixed, "1,2, ", "7E 01 0D00 00 0200 0000 00000001"},
+      {&Wide, ",FFFFFFFFFFFFFFFF", "7E 02 1400 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
+      {&Wide, "0x0102030405060708,0x10", "7E 02 1400 0807060504030201 1000000000000000"},
+      {&Wide, "18446744073709551616", "7E 02 1400 FFFFFFFFFFFFFFFF 0000000000000000"},
+      {&Wide, "0x", "7E 02 1400 0000000000000000 0000000000000000"},
+  };
+  for (const auto &Case : Cases) {
+    SCOPED_TRACE(Case.Params);
+    HostPool Pool;
+    std::u16string Text = Utf16(Case.Params);
+    UINT8 Room[40];
+    std::fill(std::begin(Room), std::end(Room), UINT8{0xA5});
+    EFI_DEVICE_PATH_PROTOCOL *Node =
+        Case.Layout == &Mixed ? NumberNodeInRoom<Mixed>(Text.data(), Room)
+                              : NumberNodeInRoom<Wide>(Text.data(), Room);
+    ASSERT_EQ(Node, reinterpret_cast<EFI_DEVICE_PATH_PROTOCOL *>(Room));
+    EXPECT_EQ(HexString(Bytes(Room, Room + Case.Layout->Size)), HexString(HexBytes(Case.Expected)));
+    for (UINTN Index = Case.Layout->Size; Index < sizeof(Room); Index++) {
+      EXPECT_EQ(Room[Index], 0xA5) << "byte " << Index;
+    }
+    EXPECT_EQ(Pool.LiveBlocks(), 0u);  // no block when room is given
+  }
+}
+
+// Without room it is the pool node of NumberNodeFromText.
+TEST(NumberNodeInRoom, MakesAPoolNodeWithoutRoom) {
+  HostPool Pool;
+  std::u16string Text = Utf16("0x12345678,ABCD,7");
+  EFI_DEVICE_PATH_PROTOCOL *Node = NumberNodeInRoom<Mixed>(Text.data(), nullptr);
+  ASSERT_NE(Node, nullptr);
+  const UINT8 *Raw = reinterpret_cast<const UINT8 *>(Node);
+  EXPECT_EQ(HexString(Bytes(Raw, Raw + NodeLength(Node))),
+            HexString(HexBytes("7E 01 0D00 07 CDAB 0000 12345678")));
+  PoolFree(Node);
+  Pool.FailAllocationsFrom(1);
+  Text = Utf16("1,2,3");
+  EXPECT_EQ(NumberNodeInRoom<Mixed>(Text.data(), nullptr), nullptr);
+  EXPECT_EQ(Pool.LiveBlocks(), 0u);
 }
 
 TEST(NumberNodeFromText, GivesNoneWhenThePoolIsExhausted) {
