@@ -30,33 +30,37 @@ constexpr NumberNodeLayout OverTheHeader = {0x7E, 0x03, 8, {{2, 2, Number}}};
 static_assert(!NumberFieldsFit(PastTheEnd) && !NumberFieldsFit(OddWidth) &&
               !NumberFieldsFit(OverTheHeader));
 
+// Parameters and the node each layout makes of them.
+struct NumberCase {
+  const NumberNodeLayout *Layout;
+  const char *Params;
+  const char *Expected;  // the whole node as hex
+};
+const NumberCase NumberCases[] = {
+    {&Mixed, "0x12345678,ABCD,7", "7E 01 0D00 07 CDAB 0000 12345678"},
+    {&Mixed, "0x1234567890,12345,0x1FF", "7E 01 0D00 FF 4523 0000 34567890"},  // truncated
+    {&Mixed, ",,", "7E 01 0D00 FF 0000 0000 00000000"},       // empty: all ones only where asked
+    {&Mixed, "", "7E 01 0D00 FF 0000 0000 00000000"},         // missing parameters read as empty
+    {&Mixed, "1,2,3,4,5", "7E 01 0D00 03 0200 0000 00000001"},  // parameters past the list ignored
+    {&Mixed, "1,2, ", "7E 01 0D00 00 0200 0000 00000001"},      // a blank is not empty
+    {&Wide, ",FFFFFFFFFFFFFFFF", "7E 02 1400 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
+    {&Wide, "0x0102030405060708,0x10", "7E 02 1400 0807060504030201 1000000000000000"},
+    // Decimal numbers around 64 bits: 19 digits always fit, a 20th may not.
+    {&Wide, "9999999999999999999", "7E 02 1400 FFFFE7890423C78A 0000000000000000"},
+    {&Wide, "00012345678901234567890", "7E 02 1400 D20A1FEB8CA954AB 0000000000000000"},
+    {&Wide, "18446744073709551614", "7E 02 1400 FEFFFFFFFFFFFFFF 0000000000000000"},
+    {&Wide, "18446744073709551616", "7E 02 1400 FFFFFFFFFFFFFFFF 0000000000000000"},
+    {&Wide, "184467440737095516150", "7E 02 1400 FFFFFFFFFFFFFFFF 0000000000000000"},
+    // Blanks before the digits: spaces and tabs; a tab after zeros ends the number.
+    {&Wide, " \t5", "7E 02 1400 0500000000000000 0000000000000000"},
+    {&Wide, "\t 0x5", "7E 02 1400 0000000000000000 0000000000000000"},
+    {&Wide, "00\t5", "7E 02 1400 0000000000000000 0000000000000000"},
+    {&Wide, "  007x", "7E 02 1400 0700000000000000 0000000000000000"},
+    {&Wide, "0x", "7E 02 1400 0000000000000000 0000000000000000"},
+};
+
 TEST(NumberNodeFromText, StoresEachParameterTruncatedToItsField) {
-  const struct {
-    const NumberNodeLayout *Layout;
-    const char *Params;
-    const char *Expected;  // the whole node as hex
-  } Cases[] = {
-      {&Mixed, "0x12345678,ABCD,7", "7E 01 0D00 07 CDAB 0000 12345678"},
-      {&Mixed, "0x1234567890,12345,0x1FF", "7E 01 0D00 FF 4523 0000 34567890"},  // truncated
-      {&Mixed, ",,", "7E 01 0D00 FF 0000 0000 00000000"},       // empty: all ones only where asked
-      {&Mixed, "", "7E 01 0D00 FF 0000 0000 00000000"},         // missing parameters read as empty
-      {&Mixed, "1,2,3,4,5", "7E 01 0D00 03 0200 0000 00000001"},  // parameters past the list ignored
-      {&Mixed, "1,2, ", "7E 01 0D00 00 0200 0000 00000001"},      // a blank is not empty
-      {&Wide, ",FFFFFFFFFFFFFFFF", "7E 02 1400 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
-      {&Wide, "0x0102030405060708,0x10", "7E 02 1400 0807060504030201 1000000000000000"},
-      // Decimal numbers around 64 bits: 19 digits always fit, a 20th may not.
-      {&Wide, "9999999999999999999", "7E 02 1400 FFFFE7890423C78A 0000000000000000"},
-      {&Wide, "00012345678901234567890", "7E 02 1400 D20A1FEB8CA954AB 0000000000000000"},
-      {&Wide, "18446744073709551614", "7E 02 1400 FEFFFFFFFFFFFFFF 0000000000000000"},
-      {&Wide, "18446744073709551616", "7E 02 1400 FFFFFFFFFFFFFFFF 0000000000000000"},
-      {&Wide, "184467440737095516150", "7E 02 1400 FFFFFFFFFFFFFFFF 0000000000000000"},
-      // Blanks before the digits: spaces and tabs; a tab after zeros ends the number.
-      {&Wide, " \t5", "7E 02 1400 0500000000000000 0000000000000000"},
-      {&Wide, "\t 0x5", "7E 02 1400 0000000000000000 0000000000000000"},
-      {&Wide, "00\t5", "7E 02 1400 0000000000000000 0000000000000000"},
-      {&Wide, "  007x", "7E 02 1400 0700000000000000 0000000000000000"},
-  };
-  for (const auto &Case : Cases) {
+  for (const NumberCase &Case : NumberCases) {
     SCOPED_TRACE(Case.Params);
     HostPool Pool;
     const std::u16string Params = Utf16(Case.Params);
@@ -76,23 +80,7 @@ TEST(NumberNodeFromText, StoresEachParameterTruncatedToItsField) {
 // The inline form of the routine for one layout makes the same node in room
 // that holds other bytes, and touches nothing past the node.
 TEST(NumberNodeInRoom, MakesTheSameNodeInDirtyRoom) {
-  const struct {
-    const NumberNodeLayout *Layout;
-    const char *Params;
-    const char *Expected;  // the whole node as hex
-  } Cases[] = {
-      {&Mixed, "0x12345678,ABCD,7", "7E 01 0D00 07 CDAB 0000 12345678"},
-      {&Mixed, "0x1234567890,12345,0x1FF", "7E 01 0D00 FF 4523 0000 34567890"},
-      {&Mixed, ",,", "7E 01 0D00 FF 0000 0000 00000000"},
-      {&Mixed, "", "7E 01 0D00 FF 0000 0000 00000000"},
-      {&Mixed, "1,2,3,4,5", "7E 01 0D00 03 0200 0000 00000001"},
-      {&Mixed, "1,2, ", "7E 01 0D00 00 0200 0000 00000001"},
-      {&Wide, ",FFFFFFFFFFFFFFFF", "7E 02 1400 FFFFFFFFFFFFFFFF FFFFFFFFFFFFFFFF"},
-      {&Wide, "0x0102030405060708,0x10", "7E 02 1400 0807060504030201 1000000000000000"},
-      {&Wide, "18446744073709551616", "7E 02 1400 FFFFFFFFFFFFFFFF 0000000000000000"},
-      {&Wide, "0x", "7E 02 1400 0000000000000000 0000000000000000"},
-  };
-  for (const auto &Case : Cases) {
+  for (const NumberCase &Case : NumberCases) {
     SCOPED_TRACE(Case.Params);
     HostPool Pool;
     std::u16string Text = Utf16(Case.Params);
