@@ -3,6 +3,7 @@
 #pragma once
 
 #include "devpath/node.h"
+#include "notifier/pool.h"
 
 // Takes the writable text between a keyword's parentheses (never null, maybe
 // empty; cut up in place) and returns a new pool node the caller owns and frees
@@ -21,8 +22,8 @@ extern "C" const NodeFromTextEntry NodeFromTextTable[];
 // below 4 or the pool is exhausted.
 EFI_DEVICE_PATH_PROTOCOL *NewDeviceNode(UINT8 Type, UINT8 SubType, UINT16 Length);
 // The node of a fixed-size keyword (Length from 4 to 64 bytes): Room zeroed
-// and its header set, a few stores inline; when Room is null a new node from
-// NewDeviceNode (null when that fails).
+// with ZeroBytes, as every node is, and its header set; when Room is null a
+// new node from NewDeviceNode (null when that fails).
 template <UINT16 Length>
 [[gnu::always_inline]] inline EFI_DEVICE_PATH_PROTOCOL *FixedNodeInRoom(VOID *Room, UINT8 Type,
                                                                         UINT8 SubType) {
@@ -30,7 +31,7 @@ template <UINT16 Length>
   if (Room == nullptr) {
     return NewDeviceNode(Type, SubType, Length);
   }
-  __builtin_memset(Room, 0, Length);
+  ZeroBytes(Room, Length);
   SetNodeHeader(Room, Type, SubType, Length);
   return static_cast<EFI_DEVICE_PATH_PROTOCOL *>(Room);
 }
