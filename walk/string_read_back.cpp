@@ -50,28 +50,24 @@ UINTN AsciiNul(const VOID *Node, UINTN Offset, UINTN Length) {
   return Offset;
 }
 
-// TRUE when one of the four CHAR16 units in Word (little-endian, first unit
-// lowest) is zero or lies in '(' to '/': when none does, the four need no
-// look of their own. Each half of the test is the usual "a lane is zero"
-// word test, which never misses a zero lane.
-inline BOOLEAN AnyZeroOrSyntax(UINT64 Word) {
-  constexpr UINT64 Ones = 0x0001000100010001ull;
-  constexpr UINT64 Highs = 0x8000800080008000ull;
-  const UINT64 Syntax = (Word & 0xFFF8FFF8FFF8FFF8ull) ^ (SyntaxLow * Ones);
-  return ((((Word - Ones) & ~Word) | ((Syntax - Ones) & ~Syntax)) & Highs) != 0;
-}
+// Eight CHAR16 units as one 128-bit vector. The host and the image are both
+// little-endian x86-64 with SSE2, so each unit is one 16-bit lane at its own
+// value, and the generic vector code below compiles to a few SSE2 operations.
+typedef UINT16 EightUnits __attribute__((vector_size(16)));
+typedef char SixteenBytes __attribute__((vector_size(16)));
 
-static_assert((SyntaxLow & 7) == 0 && SyntaxSpan == 7,
-              "'(' to '/' is one aligned run of eight units, the run AnyZeroOrSyntax masks for");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the unit mask reads units as little-endian lanes");
 
-// The four CHAR16 units at Node[Offset, Offset + 8), read as one word. The
-// host and the image are both little-endian x86-64, so each unit is one
-// 16-bit lane of the word at its own value.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "LoadUnits reads units as little-endian lanes");
-inline UINT64 LoadUnits(const VOID *Node, UINTN Offset) {
-  UINT64 Word;
-  __builtin_memcpy(&Word, static_cast<const UINT8 *>(Node) + Offset, sizeof(Word));
-  return Word;
+// The eight units at Node[Offset, Offset + 16): a mask with two bits set, at
+// bytes 2i and 2i + 1, for each unit i that is zero, '(', ')', ',' or '/'.
+// Zero when none is; otherwise its lowest set bit is the byte offset of the
+// first such unit.
+inline UINT32 PathStopUnits(const VOID *Node, UINTN Offset) {
+  EightUnits Units;
+  __builtin_memcpy(&Units, static_cast<const UINT8 *>(Node) + Offset, sizeof(Units));
+  constexpr UINT16 Close = u')', Comma = u',', Slash = u'/';
+  const auto Flagged = (Units == 0) | ((Units | 1) == Close) | (Units == Comma) | (Units == Slash);
+  return static_cast<UINT32>(__builtin_ia32_pmovmskb128(reinterpret_cast<SixteenBytes>(Flagged)));
 }
 
 // The characters the walker reads as part of a keyword.
@@ -164,37 +160,53 @@ BOOLEAN BarePathReadsBack(const VOID *Node, UINTN Offset, UINTN Length, BOOLEAN 
     return FALSE;
   }
   UINTN Depth = 0;
-  BOOLEAN Ended = FALSE;
-  while (!Ended && Offset + 1 < Length) {
-    // Runs of four ordinary characters (most of a path) are passed over whole;
-    // the four units that stopped the run are then looked at one by one.
-    while (Offset + 8 <= Length && !AnyZeroOrSyntax(LoadUnits(Node, Offset))) {
-      Offset += 8;
-    }
-    const UINTN Stop = Length - Offset > 8 ? Offset + 8 : Length;
-    for (; Offset + 1 < Stop; Offset += 2) {
-      const UINT16 Ch = ReadU16(Node, Offset);
-      if (!MaybeSyntax(Ch)) {
-        if (Ch == 0) {
-          Ended = TRUE;
-          break;
-        }
+  for (;;) {
+    // Eight units with no stop among them (most of a path) are passed over
+    // whole; otherwise the scan moves to the first stop.
+    UINT32 Flagged;
+    if (Length - Offset >= 16) {
+      Flagged = PathStopUnits(Node, Offset);
+      if (Flagged == 0) {
+        Offset += 16;
         continue;
       }
-      if (Ch == u'(') {
-        Depth++;
-      } else if (Ch == u')') {
-        if (Depth == 0) {
-          return FALSE;
+    } else {
+      // Fewer than eight units are left: the eight that end with the last
+      // whole unit are looked at, those before Offset masked off. A node too
+      // short for that is looked at unit by unit.
+      const UINTN Rest = (Length - Offset) & ~static_cast<UINTN>(1);
+      if (Rest == 0) {
+        return FALSE;  // no terminator
+      }
+      if (Offset + Rest >= 16) {
+        const UINTN Base = Offset + Rest - 16;
+        Flagged = PathStopUnits(Node, Base) >> (Offset - Base);
+        if (Flagged == 0) {
+          return FALSE;  // no terminator
         }
-        Depth--;
-      } else if (InPath && Depth == 0 && (Ch == u'/' || Ch == u',')) {
-        return FALSE;
+      } else {
+        Flagged = 1;
       }
     }
+    Offset += static_cast<UINTN>(__builtin_ctz(Flagged));
+    const UINT16 Ch = ReadU16(Node, Offset);
+    if (Ch == 0) {
+      break;
+    }
+    if (Ch == u'(') {
+      Depth++;
+    } else if (Ch == u')') {
+      if (Depth == 0) {
+        return FALSE;
+      }
+      Depth--;
+    } else if (InPath && Depth == 0 && (Ch == u'/' || Ch == u',')) {
+      return FALSE;
+    }
+    Offset += 2;
   }
-  if (!Ended || Depth != 0) {
-    return FALSE;  // no terminator, or a '(' never closed
+  if (Depth != 0) {
+    return FALSE;  // a '(' never closed
   }
   const UINTN Count = (Offset - Start) / 2;
   // In a path an empty segment is skipped; alone, "," is the end-of-instance

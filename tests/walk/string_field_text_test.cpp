@@ -224,8 +224,8 @@ TEST(StringFieldText, FilePathInAPath) {
       {"a comma and a slash inside parentheses", FilePath("\\a(b,c/d)") + End, "\\a(b,c/d)"},
       {"a leading '('", FilePath("(x)") + End, "(x)"},
       {"keyword characters only", FilePath("x-y_z0") + End, "x-y_z0"},
-      // Long names are read four characters at a time; a character that
-      // matters is found at each place in such a run, and after it.
+      // Long names are read eight characters at a time; a character that
+      // matters is found in such a run and in the last, shorter one.
       {"a comma deep in a long name", FilePath("\\EFI\\BOOT\\BOOTX6,.EFI") + End,
        "MediaPath(4," + WideZ("\\EFI\\BOOT\\BOOTX6,.EFI") + ")"},
       {"a slash deep in a long name", FilePath("\\EFI\\BOOT\\BOOTX64/EFI") + End,
@@ -242,6 +242,33 @@ TEST(StringFieldText, FilePathInAPath) {
        PciRoot0 + FilePath("\\EFI") + FilePath("a,b") + EndInstance + FilePath("\\c") + End,
        "PciRoot(0x0)/\\EFI/MediaPath(4," + WideZ("a,b") + "),\\c"},
   });
+}
+
+// The characters that cut or unbalance a path, at every place of names of
+// every length up to five runs of eight: the node takes the generic form. '.'
+// around them is an ordinary character (it lies among the syntax characters).
+// A name whose NUL is missing, or is half a unit at the node's end, takes the
+// generic form at every length too.
+TEST(StringFieldText, FilePathStopsAtEveryPlace) {
+  std::vector<StringTextCase> Cases;
+  for (std::size_t Size = 1; Size <= 40; Size++) {
+    const std::string Plain(Size, '.');
+    Cases.push_back({"no stop", FilePath(Plain) + End, Plain});
+    Cases.push_back({"no NUL", N(4, 4, Wide(Plain)) + End, "MediaPath(4," + Wide(Plain) + ")"});
+    Cases.push_back({"half a NUL", N(4, 4, Wide(Plain) + "00") + End, "MediaPath(4," + Wide(Plain) + "00)"});
+    for (std::size_t At = 0; At < Size; At++) {
+      for (char Stop : {',', '/', ')', '('}) {
+        std::string Name = Plain;
+        Name[At] = Stop;
+        Cases.push_back({"a stop", FilePath(Name) + End, "MediaPath(4," + WideZ(Name) + ")"});
+      }
+      std::string Closed = Plain;
+      Closed[At] = '(';
+      Closed += ')';
+      Cases.push_back({"a closed pair", FilePath(Closed) + End, Closed});
+    }
+  }
+  ExpectPathTexts(Cases);
 }
 
 // A single node's text is read back on its own, where '/' and ',' do not cut
