@@ -179,8 +179,6 @@ DevicePathError CheckNode(const UINT8 *Input, UINTN Size, UINTN Offset) {
   return DevicePathOk;
 }
 
-// Every refusal comes before the text block is reserved or after the record
-// has failed (and freed its text), so there is no text to release here.
 CHAR16 *Fail(DevicePathErrorInfo *Info, DevicePathError Error, UINTN Index, UINTN Offset) {
   if (Info != nullptr) {
     Info->Error = Error;
@@ -188,6 +186,48 @@ CHAR16 *Fail(DevicePathErrorInfo *Info, DevicePathError Error, UINTN Index, UINT
     Info->ByteOffset = Offset;
   }
   return nullptr;
+}
+
+// Follows the chain from the node at *Offset, number *Index, to the
+// end-of-path node. DevicePathOk with *Offset and *Index at that node, or the
+// error with them at the node that fails.
+inline DevicePathError CheckChain(const UINT8 *Input, UINTN Size, UINTN *Offset, UINTN *Index) {
+  for (;;) {
+    if (*Offset == Size) {
+      return DevicePathNoEnd;
+    }
+    DevicePathError Error = CheckNode(Input, Size, *Offset);
+    if (Error != DevicePathOk) {
+      return Error;
+    }
+    const UINT8 *Node = Input + *Offset;
+    if (NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndEntireSubType) {
+      return DevicePathOk;
+    }
+    *Offset += NodeLength(Node);
+    ++*Index;
+  }
+}
+
+// The text was lost at node Index (at Offset), and the nodes before it are
+// sound: a chain that fails further on is refused for that, as it would have
+// been before any conversion; otherwise the text of node Index is the one
+// reported lost. There is no text left to release.
+__attribute__((noinline)) CHAR16 *FailOutOfMemory(const UINT8 *Input, UINTN Size,
+                                                  DevicePathErrorInfo *Info, UINTN Index, UINTN Offset) {
+  UINTN At = Offset;
+  UINTN Number = Index;
+  const DevicePathError Error = CheckChain(Input, Size, &At, &Number);
+  if (Error != DevicePathOk) {
+    return Fail(Info, Error, Number, At);
+  }
+  return Fail(Info, DevicePathOutOfMemory, Index, Offset);
+}
+
+// TRUE when the four bytes at Last are an end-of-path node, as the last four
+// of a path passed alone are.
+inline BOOLEAN IsEndOfPathNode(const UINT8 *Last) {
+  return Last[0] == EndDevicePath && Last[1] == EndEntireSubType && ReadU16(Last, 2) == NodeHeaderSize;
 }
 
 CHAR16 *Finish(TextBuffer *Buffer, UINTN *TextLength, DevicePathErrorInfo *Info, UINTN Index,
@@ -216,39 +256,45 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
   if (Input == nullptr) {
     Size = 0;
   }
-  // Validate the whole chain first, so that nothing is converted from a path
-  // that will be refused.
+  // Nothing is kept from a path that is refused. An input that ends with an
+  // end-of-path node, as a path passed alone does, holds its path within the
+  // bytes before that node: the text is reserved for those, and each node is
+  // checked as it is reached, the text being dropped when one fails. Any other
+  // input is checked whole first, to find where its path ends.
   UINTN Offset = 0;
   UINTN Index = 0;
-  for (;;) {
-    if (Offset == Size) {
-      return Fail(Info, DevicePathNoEnd, Index, Offset);
-    }
-    DevicePathError Error = CheckNode(Input, Size, Offset);
+  UINTN EndOffset;
+  if (Size >= NodeHeaderSize && IsEndOfPathNode(Input + (Size - NodeHeaderSize))) {
+    EndOffset = Size - NodeHeaderSize;
+  } else {
+    const DevicePathError Error = CheckChain(Input, Size, &Offset, &Index);
     if (Error != DevicePathOk) {
       return Fail(Info, Error, Index, Offset);
     }
-    const UINT8 *Node = Input + Offset;
+    EndOffset = Offset;
+    Offset = 0;
+    Index = 0;
+  }
+
+  if (!KeepRoom(&Buffer, EndOffset, EndOffset)) {
+    return FailOutOfMemory(Input, Size, Info, 0, 0);
+  }
+  BOOLEAN AfterNode = FALSE;
+  for (;;) {
+    const DevicePathError Error = Offset == Size ? DevicePathNoEnd : CheckNode(Input, Size, Offset);
+    if (Error != DevicePathOk) {
+      PoolFree(Buffer.Text);
+      return Fail(Info, Error, Index, Offset);
+    }
+    const EFI_DEVICE_PATH_PROTOCOL *Node =
+        reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input + Offset);
     if (NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndEntireSubType) {
       break;
     }
-    Offset += NodeLength(Node);
-    Index++;
-  }
-  UINTN EndOffset = Offset;
-  UINTN EndIndex = Index;
-
-  if (!KeepRoom(&Buffer, EndOffset, EndOffset)) {
-    return Fail(Info, DevicePathOutOfMemory, 0, 0);
-  }
-  BOOLEAN AfterNode = FALSE;
-  Index = 0;
-  for (Offset = 0; Offset < EndOffset;) {
-    const EFI_DEVICE_PATH_PROTOCOL *Node =
-        reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL *>(Input + Offset);
     BOOLEAN EndInstance = NodeType(Node) == EndDevicePath && NodeSubType(Node) == EndInstanceSubType;
+    // A node that passed its check starts at or before EndOffset.
     if (!KeepRoom(&Buffer, NodeLength(Node), EndOffset - Offset)) {
-      return Fail(Info, DevicePathOutOfMemory, Index, Offset);
+      return FailOutOfMemory(Input, Size, Info, Index, Offset);
     }
     if (AfterNode && !EndInstance) {
       AppendCharacter(&Buffer, u'/');
@@ -257,13 +303,13 @@ CHAR16 *DevicePathToText(const ToTextTables *Tables, const VOID *Path, UINTN Siz
     // A lost piece leaves the record failed (Text null): the node whose text
     // could not be kept is the one reported.
     if (Buffer.Text == nullptr) {
-      return Fail(Info, DevicePathOutOfMemory, Index, Offset);
+      return FailOutOfMemory(Input, Size, Info, Index, Offset);
     }
     AfterNode = !EndInstance;
     Offset += NodeLength(Node);
     Index++;
   }
-  return Finish(&Buffer, TextLength, Info, EndIndex, EndOffset);
+  return Finish(&Buffer, TextLength, Info, Index, Offset);
 }
 
 CHAR16 *DeviceNodeToText(const ToTextTables *Tables, const VOID *Node, UINTN Size,

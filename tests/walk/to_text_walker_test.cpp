@@ -184,6 +184,7 @@ TEST(DevicePathToText, RefusesBrokenChainsNamingTheNodeAndItsOffset) {
       {Pci1F2 + EndInstance + Pci10 + "0101FFFF" + End, DevicePathLengthPastEnd, 3, 16,
        "a later instance's node runs past the input"},
       {PciRoot0 + Pci1F2 + "01010200" + End, DevicePathLengthTooShort, 2, 18, "third node Length 2"},
+      {PciRoot0 + "01010A00021F" + End, DevicePathNoEnd, 2, 22, "a node's Length takes in the last end node"},
   };
   for (const RefusalCase &Case : Cases) {
     SCOPED_TRACE(Case.What);
@@ -496,6 +497,41 @@ TEST(DevicePathToText, OutOfMemoryAtEachAllocationIsACleanRefusal) {
       EXPECT_EQ(Pool.BadFrees(), 0u);
     }
     EXPECT_TRUE(Succeeded);
+  }
+}
+
+// A chain that breaks after the node whose text could not be kept is refused
+// for the break, as it is with memory to spare, and nothing is left allocated.
+TEST(DevicePathToText, ABrokenChainIsRefusedForTheBreakWhenMemoryRunsOut) {
+  std::string ManyUsbClass;
+  for (int I = 0; I < 40; I++) {
+    ManyUsbClass += N(3, 0x0F, "3412" "7856" "FE" "04" "02");
+  }
+  struct Case {
+    std::string Hex;
+    std::size_t FailFrom;
+    RefusalCase Expected;
+  };
+  const std::vector<Case> Cases = {
+      {PciRoot0 + "01010200" + End, 1, {"", DevicePathLengthTooShort, 1, 12, "the reserve fails"}},
+      {ManyUsbClass + "01010200" + End, 2, {"", DevicePathLengthTooShort, 40, 440, "a growth fails"}},
+      {ManyUsbClass + "01010A00021F" + End, 2, {"", DevicePathNoEnd, 41, 450, "a growth fails, no end"}},
+      {ManyUsbClass + End, 2, {"", DevicePathOutOfMemory, 0, 0, "a growth fails, the chain is sound"}},
+  };
+  for (const Case &C : Cases) {
+    SCOPED_TRACE(C.Expected.What);
+    const Bytes Input = HexBytes(C.Hex);
+    HostPool Pool;
+    Pool.FailAllocationsFrom(C.FailFrom);
+    DevicePathErrorInfo Info = {};
+    EXPECT_EQ(DevicePathToText(&HostToTextTables, Input.data(), Input.size(), FALSE, FALSE, nullptr, &Info),
+              nullptr);
+    EXPECT_EQ(Info.Error, C.Expected.Error);
+    if (C.Expected.Error != DevicePathOutOfMemory) {
+      EXPECT_EQ(Info.NodeIndex, C.Expected.Index);
+      EXPECT_EQ(Info.ByteOffset, C.Expected.Offset);
+    }
+    EXPECT_EQ(Pool.LiveBlocks(), 0u);
   }
 }
 
