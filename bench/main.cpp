@@ -1,10 +1,19 @@
 // The benchmark binary's main: the normal console output, then a table of the
-// ours / peer ratios of every registered pair (see bench_support.h).
+// ours / peer ratios of every registered pair (see bench_support.h), in the
+// order the pairs were registered.
+//
+// The repetitions of all benchmarks run interleaved in a random order unless
+// the command line says otherwise (--benchmark_enable_random_interleaving=
+// false): on a shared machine a noisy spell then slows both sides of a pair
+// alike, instead of every repetition of one side.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -38,6 +47,9 @@ struct PairTimes {
   double Ours = -1;
   double Peer = -1;
   std::string Unit;
+  // Where the pair's first side was registered: its family, then its
+  // arguments' instance.
+  std::pair<std::int64_t, std::int64_t> Registered{INT64_MAX, INT64_MAX};
 };
 
 const char *UnitName(benchmark::TimeUnit Unit) {
@@ -76,11 +88,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (!IsOurs && !IsPeer) {
         continue;
       }
-      if (Order_.find(Key) == Order_.end()) {
-        Order_[Key] = Keys_.size();
-        Keys_.push_back(Key);
-      }
       PairTimes &P = Times_[Key];
+      P.Registered = std::min(P.Registered, std::make_pair(R.family_index, R.per_family_instance_index));
       const double Time = R.GetAdjustedCPUTime();
       (IsOurs ? P.Ours : P.Peer) = Time;
       P.Unit = UnitName(R.time_unit);
@@ -88,12 +97,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void PrintRatios() const {
-    if (Keys_.empty()) {
+    if (Times_.empty()) {
       return;
     }
+    std::vector<std::string> Keys;
+    for (const auto &Entry : Times_) {
+      Keys.push_back(Entry.first);
+    }
+    std::sort(Keys.begin(), Keys.end(), [this](const std::string &A, const std::string &B) {
+      return Times_.at(A).Registered < Times_.at(B).Registered;
+    });
     std::printf("\n%-48s %14s %14s %10s %8s %s\n", "ratio (ours / peer, CPU time)", "ours", "peer",
                 "ratio", "goal", "");
-    for (const std::string &Key : Keys_) {
+    for (const std::string &Key : Keys) {
       const PairTimes &P = Times_.at(Key);
       const auto Goal = Goals().find(Key);
       if (P.Ours >= 0 && P.Peer > 0) {
@@ -142,16 +158,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
     return Key;
   }
 
-  std::map<std::string, std::size_t> Order_;
-  std::vector<std::string> Keys_;
   std::map<std::string, PairTimes> Times_;
 };
 
 }  // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+  // The default goes first, so that a later flag of the caller's wins.
+  std::vector<char *> Arguments(argv, argv + argc);
+  static char Interleave[] = "--benchmark_enable_random_interleaving=true";
+  Arguments.insert(Arguments.begin() + 1, Interleave);
+  Arguments.push_back(nullptr);
+  int Count = argc + 1;
+  benchmark::Initialize(&Count, Arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(Count, Arguments.data())) {
     return 1;
   }
   RatioReporter Reporter(isatty(STDOUT_FILENO) ? benchmark::ConsoleReporter::OO_Defaults
